@@ -1,0 +1,22 @@
+# Every library comes from Debian's packages (scripts/setup installs them).
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(EXPAT REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(CURL REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(GTest REQUIRED)
+# Only the JNI header is needed by the bridge; the JVM itself is used by one test suite.
+find_path(JNI_INCLUDE_DIR jni.h REQUIRED
+  PATHS /usr/lib/jvm/java-17-openjdk-amd64/include /usr/lib/jvm/default-java/include)
+set(JNI_INCLUDE_DIRS ${JNI_INCLUDE_DIR} ${JNI_INCLUDE_DIR}/linux)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+if(TM_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)

@@ -1,0 +1,71 @@
+include(GoogleTest)
+
+# Flags shared by every target of the project.
+add_library(tm_flags INTERFACE)
+target_compile_options(tm_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(TM_WERROR)
+  target_compile_options(tm_flags INTERFACE -Werror)
+endif()
+if(TM_SANITIZE)
+  target_compile_options(tm_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                            -fno-sanitize-recover=undefined)
+  target_link_options(tm_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# tm_library(NAME DIR <dir> [SOURCES_GLOB <glob>] [DEPS ...])
+# A static library of every .cpp below DIR except tests/ and fuzz/ folders.
+function(tm_library name)
+  cmake_parse_arguments(A "" "DIR" "DEPS;PUBLIC_INCLUDES" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+  list(FILTER srcs EXCLUDE REGEX "/(tests|fuzz|java)/")
+  add_library(${name} STATIC ${srcs})
+  target_link_libraries(${name} PUBLIC tm_flags ${A_DEPS})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
+endfunction()
+
+# tm_tests(NAME DIR <dir> LABELS ... DEPS ...)
+# One executable of every *_test.cpp in DIR; each test case is its own CTest test (its own
+# process), so singletons that live for the process never leak from one case into another.
+function(tm_tests name)
+  cmake_parse_arguments(A "" "DIR" "LABELS;DEPS" ${ARGN})
+  if(TM_FUZZ)
+    return()
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${A_DIR}/*_test.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main tm_flags)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 120
+               ENVIRONMENT "TM_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# tm_fuzzer(NAME SOURCE <file> CORPUS <dir> DEPS ...)
+# With TM_FUZZ (clang), a libFuzzer binary run for a bounded few seconds as a CTest test.
+# Otherwise the same entry point is linked with a small driver that replays the corpus,
+# so every plain build checks that the seeds still run clean.
+function(tm_fuzzer name)
+  cmake_parse_arguments(A "" "SOURCE;CORPUS;LABEL" "DEPS" ${ARGN})
+  if(NOT A_LABEL)
+    set(A_LABEL fuzz)
+  endif()
+  if(TM_FUZZ)
+    add_executable(${name} ${A_SOURCE})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=5 -timeout=10 -rss_limit_mb=2048
+             -artifact_prefix=${CMAKE_BINARY_DIR}/${name}- ${A_CORPUS})
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 120)
+    set_property(GLOBAL APPEND PROPERTY TM_FUZZERS ${name})
+  else()
+    add_executable(${name} ${A_SOURCE} ${CMAKE_SOURCE_DIR}/tools/fuzz/replay_main.cpp)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} tm_flags)
+    add_test(NAME ${name}_replay COMMAND ${name} ${A_CORPUS})
+    set_tests_properties(${name}_replay PROPERTIES LABELS "${A_LABEL}" TIMEOUT 120)
+  endif()
+endfunction()
