@@ -12,6 +12,12 @@ if(TM_SANITIZE)
   target_link_options(tm_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(TM_FUZZ)
+  # Coverage for everything a fuzz target links, not only its own file.
+  target_compile_options(tm_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(tm_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
 # tm_library(NAME DIR <dir> [SOURCES_GLOB <glob>] [DEPS ...])
 # A static library of every .cpp below DIR except tests/ and fuzz/ folders.
 function(tm_library name)
