@@ -41,7 +41,7 @@ struct Request {
 
 struct Reply {
   Reply() = default;
-  Reply(int status, std::string body = {}, std::vector<std::string> headers = {})
+  explicit Reply(int status, std::string body = {}, std::vector<std::string> headers = {})
       : status(status), body(std::move(body)), headers(std::move(headers)) {}
   static Reply gzipped(int status, std::string body) {
     Reply r(status, std::move(body));
