@@ -26,8 +26,8 @@ struct HarnessConfig {
   Size frameSize = {750, 1334};
   // false: the application makes its own view at launch; true: a view exists beforehand.
   bool createGLView = false;
-  std::vector<std::string> assetRoots;  // search paths, fixture folders first
-  std::string writableDir;              // empty: a fresh temporary folder, removed afterwards
+  std::vector<std::string> assetRoots = {};  // search paths, fixture folders first
+  std::string writableDir = {};              // empty: a fresh temporary folder, removed afterwards
   uint32_t seed = 12345;
   int64_t wallClockBase = 1700000000;
 };
