@@ -1,0 +1,241 @@
+#include "engine/test/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "engine/base/clock.h"
+#include "engine/base/main_queue.h"
+#include "engine/base/random.h"
+#include "engine/base/ref.h"
+#include "engine/platform/application.h"
+#include "engine/platform/gl_view.h"
+#include "engine/platform/glue.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+
+namespace engine::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool g_harnessAlive = false;
+
+// A frame waits at most this long for background work before it runs anyway, so a wait is
+// bounded by the frame count of its time-out.
+constexpr auto kBackgroundWaitPerFrame = std::chrono::milliseconds(20);
+
+std::string makeTempDir() {
+  std::string pattern = (fs::temp_directory_path() / "engine-harness-XXXXXX").string();
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) {
+    ADD_FAILURE() << "cannot make a temporary writable folder under " << fs::temp_directory_path();
+    return {};
+  }
+  return buf.data();
+}
+
+int framesFor(float seconds, float dt) {
+  if (!(dt > 0) || !(seconds > 0)) return 0;
+  return static_cast<int>(std::ceil(seconds / dt - 1e-3));
+}
+
+void depthFirst(Node* n, const std::function<bool(Node*)>& visit) {
+  for (Node* c : n->getChildren()) {
+    if (visit(c)) return;
+    depthFirst(c, visit);
+  }
+}
+
+Node* findBelow(Node* root, const std::string& name) {
+  if (!root) return nullptr;
+  // Depth first: a child's subtree before its next sibling.
+  for (Node* c : root->getChildren()) {
+    if (c->getName() == name) return c;
+    if (Node* hit = findBelow(c, name)) return hit;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
+  if (g_harnessAlive) ADD_FAILURE() << "only one test harness may exist at a time";
+  g_harnessAlive = true;
+
+  if (config_.writableDir.empty()) {
+    writableDir_ = makeTempDir();
+    ownsWritableDir_ = !writableDir_.empty();
+  } else {
+    writableDir_ = config_.writableDir;
+    std::error_code ec;
+    fs::create_directories(writableDir_, ec);
+  }
+
+  logcap::clear();
+  clock::setWallBase(config_.wallClockBase);
+  clock::resetFrameTime();
+  random::seed(config_.seed);
+  std::srand(config_.seed);
+  GLView::setDefaultFrameSize(config_.frameSize);
+
+  Director* director = Director::getInstance();
+  if (config_.createGLView) director->setView(GLView::create("harness"));
+}
+
+Harness::~Harness() {
+  // The director exits and releases its scenes first, while the scheduler still exists.
+  Director::destroyInstance();
+  MainThreadQueue::shared().clear();
+  AutoreleasePool::current().drain();
+  GLView::resetStatics();
+  clock::resetFrameTime();
+  clock::useRealClocks();
+  if (ownsWritableDir_) {
+    std::error_code ec;
+    fs::remove_all(writableDir_, ec);
+  }
+  g_harnessAlive = false;
+}
+
+std::string Harness::writablePath(const std::string& name) const { return (fs::path(writableDir_) / name).string(); }
+
+bool Harness::launch(std::function<void()> entryPoint) {
+  glue::GlueConfig gc;
+  gc.frameSize = config_.frameSize;
+  gc.createGLView = false;  // the harness made its view already when asked to
+  gc.entryPoint = std::move(entryPoint);
+  bool ok = glue::start(gc);
+  if (!Application::getInstance()) ADD_FAILURE() << "launch: no application object exists";
+  return ok;
+}
+
+void Harness::runScene(Scene* scene) {
+  Director* director = Director::getInstance();
+  if (!director->getView()) {
+    GLView* view = GLView::create("harness");
+    view->setDesignResolution(config_.frameSize.width, config_.frameSize.height, ResolutionPolicy::ShowAll);
+    director->setView(view);
+    // A scene made before the view exists has no size yet.
+    if (scene && scene->getContentSize() == Size{}) scene->setContentSize(director->getVisibleSize());
+  }
+  director->replaceScene(scene);
+  step();
+}
+
+void Harness::step(int frames, float dt) {
+  Director* director = Director::getInstance();
+  for (int i = 0; i < frames; ++i) director->runFrame(dt);
+}
+
+void Harness::advance(float seconds, float dt) { step(framesFor(seconds, dt), dt); }
+
+void Harness::addBackgroundProbe(std::string name, std::function<bool()> busy) {
+  probes_.push_back({std::move(name), std::move(busy)});
+}
+
+bool Harness::backgroundBusy() const {
+  for (const auto& p : probes_)
+    if (p.busy && p.busy()) return true;
+  return false;
+}
+
+void Harness::waitForBackground() const {
+  auto until = std::chrono::steady_clock::now() + kBackgroundWaitPerFrame;
+  while (MainThreadQueue::shared().pending() == 0 && backgroundBusy() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool Harness::runUntil(const std::function<bool()>& condition, float timeoutSeconds) {
+  const float dt = 1.f / 60;
+  int limit = framesFor(timeoutSeconds, dt);
+  for (int i = 0;; ++i) {
+    if (condition()) return true;
+    if (i >= limit) break;
+    waitForBackground();
+    step(1, dt);
+  }
+  ADD_FAILURE() << "runUntil: the condition did not hold within " << timeoutSeconds << " s of frames";
+  return false;
+}
+
+void Harness::settle(float timeoutSeconds) {
+  auto idle = [this] {
+    Director* d = Director::getInstance();
+    Scene* running = d->getRunningScene();
+    return MainThreadQueue::shared().pending() == 0 && !backgroundBusy() && !d->getNextScene() &&
+           !(running && running->isTransition());
+  };
+  const float dt = 1.f / 60;
+  int limit = framesFor(timeoutSeconds, dt);
+  for (int i = 0;; ++i) {
+    if (idle()) return;
+    if (i >= limit) break;
+    waitForBackground();
+    step(1, dt);
+  }
+  ADD_FAILURE() << "settle: still busy after " << timeoutSeconds << " s of frames";
+}
+
+Scene* Harness::runningScene() const {
+  Director* d = Director::peekInstance();
+  return d ? d->getRunningScene() : nullptr;
+}
+
+Node* Harness::find(const std::string& name, Node* root) const {
+  return findBelow(root ? root : runningScene(), name);
+}
+
+std::vector<Node*> Harness::findAll(const std::function<bool(Node*)>& predicate, Node* root) const {
+  std::vector<Node*> out;
+  Node* start = root ? root : runningScene();
+  if (!start || !predicate) return out;
+  depthFirst(start, [&](Node* n) {
+    if (predicate(n)) out.push_back(n);
+    return false;
+  });
+  return out;
+}
+
+Node* Harness::findPath(const std::string& path, Node* root) const {
+  Node* at = root ? root : runningScene();
+  size_t pos = 0;
+  while (at && pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!part.empty()) at = findBelow(at, part);
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  return at == (root ? root : runningScene()) ? nullptr : at;
+}
+
+std::string Harness::dump(Node* root, const DumpOptions& options) const {
+  return dumpTree(root ? root : runningScene(), options);
+}
+
+nlohmann::json Harness::toJson(Node* root) const { return treeToJson(root ? root : runningScene()); }
+
+Vec2 Harness::worldCenter(const Node* node) const {
+  if (!node) return {};
+  const Size& s = node->getContentSize();
+  return node->nodeToWorldTransform().applyToRect({0, 0, s.width, s.height}).center();
+}
+
+bool Harness::isShown(const Node* node) const {
+  if (!node || !node->isRunning() || node->getDisplayedOpacity() == 0) return false;
+  for (const Node* n = node; n; n = n->getParent())
+    if (!n->isVisible()) return false;
+  return true;
+}
+
+std::vector<LogLine> Harness::log() const { return logcap::lines(); }
+
+}  // namespace engine::test

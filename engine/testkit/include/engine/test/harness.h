@@ -1,0 +1,98 @@
+#pragma once
+// Drives one configured engine from a test: frames on the virtual clock, a fresh writable folder,
+// a fixed seed and wall-clock base, and reading the scene tree back. Its destructor resets every
+// engine singleton, so tests of the engine itself can share a process.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/log.h"
+#include "engine/math/geometry.h"
+#include "engine/scene/tree_dump.h"
+
+namespace engine {
+class Node;
+class Scene;
+}  // namespace engine
+
+namespace engine::test {
+
+using engine::DumpOptions;
+
+struct HarnessConfig {
+  Size frameSize = {750, 1334};
+  // false: the application makes its own view at launch; true: a view exists beforehand.
+  bool createGLView = false;
+  std::vector<std::string> assetRoots = {};  // search paths, fixture folders first
+  std::string writableDir = {};              // empty: a fresh temporary folder, removed afterwards
+  uint32_t seed = 12345;
+  int64_t wallClockBase = 1700000000;
+};
+
+class Harness {
+ public:
+  explicit Harness(HarnessConfig config = {});
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  const HarnessConfig& config() const { return config_; }
+  const std::string& writableDir() const { return writableDir_; }
+  std::string writablePath(const std::string& name) const;
+
+  // Runs the application through the glue: the entry point (when given) makes the application
+  // object, then initContextAttributes and onLaunch run. Answers onLaunch's result; a missing
+  // application object fails the test.
+  bool launch(std::function<void()> entryPoint = nullptr);
+  // Runs the scene as the running scene and steps one frame so it has entered. Makes a view
+  // of the frame size first when none exists.
+  void runScene(Scene* scene);
+
+  void step(int frames = 1, float dt = 1.f / 60);
+  // Whole frames of dt covering the given time (5 s at 1/60 s is 300 frames).
+  void advance(float seconds, float dt = 1.f / 60);
+  // Steps frames until the condition holds; fails the test after timeoutSeconds of frames.
+  // While background work is busy and nothing is queued for the GL thread, each frame waits a
+  // little real time for it.
+  bool runUntil(const std::function<bool()>& condition, float timeoutSeconds = 5);
+  // Steps until nothing is queued for the GL thread, no background work is busy and no scene
+  // switch or transition is under way; fails the test on time-out.
+  void settle(float timeoutSeconds = 5);
+  // Background work that frames depend on (HTTP, downloads, the task pool) reports here whether
+  // it is busy.
+  void addBackgroundProbe(std::string name, std::function<bool()> busy);
+
+  // ---- reading back (root defaults to the running scene)
+  Scene* runningScene() const;
+  // Depth first in insertion order below root (root itself is not matched).
+  Node* find(const std::string& name, Node* root = nullptr) const;
+  std::vector<Node*> findAll(const std::function<bool(Node*)>& predicate, Node* root = nullptr) const;
+  // "a/b/c": each name searched depth first below the node found for the previous one.
+  Node* findPath(const std::string& path, Node* root = nullptr) const;
+  std::string dump(Node* root = nullptr, const DumpOptions& options = {}) const;
+  nlohmann::json toJson(Node* root = nullptr) const;
+  // The centre of the node's bounding box in world space.
+  Vec2 worldCenter(const Node* node) const;
+  // Running, visible up the chain, and a displayed opacity above 0.
+  bool isShown(const Node* node) const;
+  std::vector<LogLine> log() const;
+
+ private:
+  bool backgroundBusy() const;
+  void waitForBackground() const;
+
+  struct Probe {
+    std::string name;
+    std::function<bool()> busy;
+  };
+
+  HarnessConfig config_;
+  std::string writableDir_;
+  bool ownsWritableDir_ = false;
+  std::vector<Probe> probes_;
+};
+
+}  // namespace engine::test
