@@ -133,7 +133,8 @@ TEST_F(Settings, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
   const std::string bad = "{\"lang\": {\"t\": \"int\", \"v\": 9}, oops";
   put("writable/settings.json", bad);
   EXPECT_FALSE(store()->hasKey("lang"));
-  EXPECT_EQ(logcap::count("not a settings file"), 1u);
+  EXPECT_EQ(logcap::lines().size(), 1u);
+  EXPECT_TRUE(logcap::contains("not a settings file"));
   EXPECT_EQ(slurp(settingsFile() + ".bad"), bad);
 
   store()->setInt("lang", 2);
@@ -148,6 +149,19 @@ TEST_F(Settings, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
   EXPECT_FALSE(store()->hasKey("lang"));
   EXPECT_EQ(slurp(settingsFile() + ".bad"), bad);
   EXPECT_EQ(slurp(settingsFile() + ".bad1"), "[1, 2]");
+}
+
+TEST_F(Settings, AnUnreadableFileIsKeptAsideToo) {
+  // A folder in the file's place cannot be read as a file.
+  put("writable/settings.json/inside", "data");
+  EXPECT_FALSE(store()->hasKey("a"));
+  EXPECT_EQ(logcap::lines().size(), 1u);
+  EXPECT_TRUE(logcap::contains("cannot read"));
+  EXPECT_EQ(slurp(settingsFile() + ".bad/inside"), "data");
+  store()->setInt("a", 1);
+  store()->flush();
+  SettingsStore::killInstance();
+  EXPECT_EQ(store()->getInt("a"), 1);
 }
 
 TEST_F(Settings, UnreadableEntriesAreSkippedAndTheFileIsCopiedAside) {
@@ -166,7 +180,8 @@ TEST_F(Settings, UnreadableEntriesAreSkippedAndTheFileIsCopiedAside) {
   EXPECT_FALSE(store()->hasKey("wrongValue"));
   EXPECT_FALSE(store()->hasKey("tooBig"));
   EXPECT_FALSE(store()->hasKey("bare"));
-  EXPECT_EQ(logcap::count("5 unreadable entries"), 1u);
+  EXPECT_EQ(logcap::lines().size(), 1u);
+  EXPECT_TRUE(logcap::contains("5 unreadable entries"));
   EXPECT_EQ(slurp(settingsFile() + ".bad"), text);
   EXPECT_EQ(slurp(settingsFile()), text) << "the file itself is only rewritten by a flush";
 }

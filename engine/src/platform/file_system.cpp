@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -235,13 +235,18 @@ Data FileSystem::readData(const std::string& name) const {
     if (r.virtualData) return *r.virtualData;
     disk = r.onDisk;
   }
-  std::ifstream in(disk, std::ios::binary);
-  if (!in) {
-    log("[FileSystem] cannot read %s", disk.c_str());
-    return Data();
+  // C stdio rather than a stream: stream reads may throw on an I/O error.
+  std::FILE* f = std::fopen(disk.c_str(), "rb");
+  std::vector<uint8_t> bytes;
+  bool ok = f != nullptr;
+  if (f) {
+    uint8_t buf[64 * 1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    ok = !std::ferror(f);
+    std::fclose(f);
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  if (!ok) {
     log("[FileSystem] cannot read %s", disk.c_str());
     return Data();
   }

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -95,7 +94,7 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
 
 std::string SettingsStore::filePath() const { return path_; }
 
-void SettingsStore::setAside(bool keepOriginal) const {
+std::string SettingsStore::setAside(bool keepOriginal) const {
   std::string target = path_ + ".bad";
   std::error_code ec;
   for (int i = 1; fs::exists(target, ec) && i < 1000; ++i) target = path_ + ".bad" + std::to_string(i);
@@ -103,27 +102,34 @@ void SettingsStore::setAside(bool keepOriginal) const {
     fs::copy_file(path_, target, fs::copy_options::overwrite_existing, ec);
   else
     fs::rename(path_, target, ec);
-  if (ec)
-    log("[SettingsStore] cannot set %s aside: %s", path_.c_str(), ec.message().c_str());
-  else
-    log("[SettingsStore] the unreadable settings file was kept as %s", target.c_str());
+  if (ec) return "nowhere (" + ec.message() + ")";
+  return target;
 }
 
 void SettingsStore::load() {
   std::error_code ec;
   if (!fs::exists(path_, ec)) return;  // a fresh install
-  std::ifstream in(path_, std::ios::binary);
+  // C stdio rather than a stream: stream reads may throw on an I/O error.
   std::string text;
-  if (in) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in || in.bad()) {
-    log("[SettingsStore] cannot read %s", path_.c_str());
-    setAside(false);
+  std::FILE* f = std::fopen(path_.c_str(), "rb");
+  bool readable = f != nullptr;
+  if (f) {
+    char buf[16 * 1024];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    readable = !std::ferror(f);
+    std::fclose(f);
+  }
+  if (!readable) {
+    const std::string kept = setAside(false);
+    log("[SettingsStore] cannot read %s; kept it as %s and started empty", path_.c_str(), kept.c_str());
     return;
   }
   json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
-    log("[SettingsStore] %s is not a settings file; starting empty", path_.c_str());
-    setAside(false);
+    const std::string kept = setAside(false);
+    log("[SettingsStore] %s is not a settings file; kept it as %s and started empty", path_.c_str(),
+        kept.c_str());
     return;
   }
   size_t skipped = 0;
@@ -162,8 +168,9 @@ void SettingsStore::load() {
     }
   }
   if (skipped > 0) {
-    log("[SettingsStore] %zu unreadable entries in %s were skipped", skipped, path_.c_str());
-    setAside(true);
+    const std::string kept = setAside(true);
+    log("[SettingsStore] %zu unreadable entries in %s were skipped; a copy of the file was kept as %s", skipped,
+        path_.c_str(), kept.c_str());
   }
 }
 

@@ -19,7 +19,7 @@ class SaxDelegate {
 
 class SaxParser {
  public:
-  // The document encoding to assume when the document does not declare one.
+  // The encoding documents are read in; it takes precedence over a document's own declaration.
   bool init(const char* encoding = "UTF-8");
   void setDelegate(SaxDelegate* delegate);
   // Reads the whole file through the file utilities. False for a missing or empty file and

@@ -53,7 +53,8 @@ class SettingsStore {
   void load();
   void set(const char* key, Value value);
   bool lookup(const char* key, Value& out) const;
-  void setAside(bool keepOriginal) const;
+  // Moves (or copies) the file to a free ".bad" name; answers where it went.
+  std::string setAside(bool keepOriginal) const;
 
   mutable std::mutex mutex_;
   std::string path_;
