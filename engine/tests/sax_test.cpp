@@ -59,7 +59,7 @@ TEST_F(Sax, TextBetweenTwoMarkupEventsArrivesOnceJoined) {
   EXPECT_EQ(p.events, (Events{"<a>", "'one & two <three> A\nfourfivesix'", "</a>"}));
 }
 
-TEST_F(Sax, TextLongerThanAFeedChunkIsStillOnePiece) {
+TEST_F(Sax, TextLongerThanAFeedChunkArrivesWhole) {
   std::string body;
   for (int i = 0; i < 4000; ++i) body += "line " + std::to_string(i) + " &lt;\n";
   std::string expect = body;

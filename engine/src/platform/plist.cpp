@@ -146,12 +146,12 @@ class Builder : public SaxDelegate {
 
   void textHandler(void*, const char* text, size_t len) override {
     if (!error.empty()) return;
-    std::string piece(text, len);
+    std::string chunk(text, len);
     if (leaf_) {
-      text_ += piece;
+      text_ += chunk;
       return;
     }
-    if (!blank(piece)) fail("stray text");
+    if (!blank(chunk)) fail("stray text");
   }
 
  private:

@@ -17,7 +17,7 @@ namespace detail {
 
 namespace {
 
-// Documents are fed in pieces of this size; expat keeps any state across pieces.
+// Documents are fed in chunks of this size; expat keeps its state across chunks.
 constexpr size_t kChunk = 16 * 1024;
 
 struct Session {
@@ -71,10 +71,10 @@ bool parseXml(const char* xml, size_t len, SaxDelegate* delegate, void* ctx, con
   bool ok = true;
   size_t offset = 0;
   while (ok) {
-    const size_t piece = std::min(kChunk, len - offset);
-    const bool last = offset + piece == len;
-    if (XML_Parse(parser, xml + offset, static_cast<int>(piece), last ? 1 : 0) == XML_STATUS_ERROR) ok = false;
-    offset += piece;
+    const size_t chunk = std::min(kChunk, len - offset);
+    const bool last = offset + chunk == len;
+    if (XML_Parse(parser, xml + offset, static_cast<int>(chunk), last ? 1 : 0) == XML_STATUS_ERROR) ok = false;
+    offset += chunk;
     if (last) break;
   }
   if (!ok) {
