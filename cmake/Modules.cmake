@@ -64,8 +64,12 @@ function(tm_fuzzer name)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${name} PRIVATE ${A_DEPS})
+    # libFuzzer adds the inputs it finds to the first folder: keep them in the build tree,
+    # so a run never changes the corpus in the repository.
+    set(scratch ${CMAKE_BINARY_DIR}/${name}-corpus)
+    file(MAKE_DIRECTORY ${scratch})
     add_test(NAME ${name} COMMAND ${name} -max_total_time=5 -timeout=10 -rss_limit_mb=2048
-             -artifact_prefix=${CMAKE_BINARY_DIR}/${name}- ${A_CORPUS})
+             -artifact_prefix=${CMAKE_BINARY_DIR}/${name}- ${scratch} ${A_CORPUS})
     set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 120)
     set_property(GLOBAL APPEND PROPERTY TM_FUZZERS ${name})
   else()
