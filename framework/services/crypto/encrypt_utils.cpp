@@ -4,12 +4,7 @@
 
 #include "engine/base/log.h"
 
-#if __has_include("engine/base/xxtea.h")
 #include "engine/base/xxtea.h"
-#define ZORVA_HAS_XXTEA 1
-#else
-#define ZORVA_HAS_XXTEA 0
-#endif
 
 namespace zorva {
 
@@ -49,23 +44,11 @@ engine::Data EncryptUtils::RC4_Decrypt(const uint8_t* data, uint32_t size, const
   return RC4_Encrypt(data, size, key, keyLength);
 }
 
-#if ZORVA_HAS_XXTEA
 engine::Data EncryptUtils::xxtea_Encrypt(const uint8_t* data, uint32_t size, const uint8_t* key, uint32_t keyLength) {
   return engine::xxtea::encrypt(data, size, key, keyLength);
 }
 engine::Data EncryptUtils::xxtea_Decrypt(const uint8_t* data, uint32_t size, const uint8_t* key, uint32_t keyLength) {
   return engine::xxtea::decrypt(data, size, key, keyLength);
 }
-#else
-// Until the engine's XXTEA module is in this build, both directions give no result.
-engine::Data EncryptUtils::xxtea_Encrypt(const uint8_t*, uint32_t, const uint8_t*, uint32_t) {
-  engine::log("[XXTEA] not available in this build");
-  return {};
-}
-engine::Data EncryptUtils::xxtea_Decrypt(const uint8_t*, uint32_t, const uint8_t*, uint32_t) {
-  engine::log("[XXTEA] not available in this build");
-  return {};
-}
-#endif
 
 }  // namespace zorva

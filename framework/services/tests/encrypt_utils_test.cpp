@@ -57,7 +57,6 @@ TEST(EncryptUtilsTest, Rc4RefusesKeysOutsideOneTo256BytesAndEmptyInput) {
 }
 
 TEST(EncryptUtilsTest, XxteaRoundTripsThroughTheEngineModule) {
-#if __has_include("engine/base/xxtea.h")
   const std::string key = "0123456789abcdef";
   const std::string data = "some bytes to keep";
   const engine::Data sealed = EncryptUtils::xxtea_Encrypt(bytes(data), size(data), bytes(key), size(key));
@@ -71,9 +70,6 @@ TEST(EncryptUtilsTest, XxteaRoundTripsThroughTheEngineModule) {
                                         size(other))
                 .text(),
             data);
-#else
-  GTEST_SKIP() << "the engine's XXTEA module is not in this build yet";
-#endif
 }
 
 }  // namespace
