@@ -12,7 +12,12 @@
 #include "engine/base/main_queue.h"
 #include "engine/base/random.h"
 #include "engine/base/ref.h"
+#include "engine/net/http_client.h"
 #include "engine/platform/application.h"
+#include "engine/platform/device.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/settings_store.h"
+#include "engine/test/http_server.h"
 #include "engine/platform/gl_view.h"
 #include "engine/platform/glue.h"
 #include "engine/scene/director.h"
@@ -86,6 +91,15 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
   std::srand(config_.seed);
   GLView::setDefaultFrameSize(config_.frameSize);
 
+  FileSystem* files = FileSystem::getInstance();
+  if (!writableDir_.empty()) files->setWritableFolder(writableDir_);
+  if (!config_.assetRoots.empty()) files->setSearchPaths(config_.assetRoots);
+  Device::setLocale(config_.locale, config_.fullLocale);
+  Device::setDPI(config_.dpi);
+  TaskPool::getInstance()->setMode(config_.poolMode);
+  addBackgroundProbe("http", [] { return net::HttpClient::hasInstance() && net::HttpClient::getInstance()->pendingCount() > 0; });
+  addBackgroundProbe("tasks", [] { return TaskPool::hasInstance() && !TaskPool::getInstance()->isIdle(); });
+
   Director* director = Director::getInstance();
   if (config_.createGLView) director->setView(GLView::create("harness"));
 }
@@ -93,7 +107,15 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
 Harness::~Harness() {
   // The director exits and releases its scenes first, while the scheduler still exists.
   Director::destroyInstance();
+  // Background work ends before anything it could call back into goes away.
+  TaskPool::destroyInstance();
+  net::HttpClient::destroyInstance();
+  http_.reset();
   MainThreadQueue::shared().clear();
+  // A test ends as a killed process would: nothing is written on its behalf.
+  SettingsStore::killInstance();
+  FileSystem::destroyInstance();
+  Device::resetDefaults();
   AutoreleasePool::current().drain();
   GLView::resetStatics();
   clock::resetFrameTime();
@@ -103,6 +125,28 @@ Harness::~Harness() {
     fs::remove_all(writableDir_, ec);
   }
   g_harnessAlive = false;
+}
+
+HttpServer& Harness::http() {
+  if (!http_) {
+    http_ = std::make_unique<HttpServer>();
+    http_->start();
+  }
+  return *http_;
+}
+
+SettingsStore& Harness::settings() { return *SettingsStore::getInstance(); }
+
+FileSystem& Harness::files() { return *FileSystem::getInstance(); }
+
+void Harness::restart() {
+  SettingsStore::destroyInstance();
+  SettingsStore::getInstance();
+}
+
+void Harness::kill() {
+  SettingsStore::killInstance();
+  SettingsStore::getInstance();
 }
 
 std::string Harness::writablePath(const std::string& name) const { return (fs::path(writableDir_) / name).string(); }

@@ -9,6 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
 #include "engine/base/random.h"
+#include "engine/platform/application.h"
 #include "engine/scene/describer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -195,3 +196,31 @@ TEST(HarnessLife, SetsUpDeterminismAndResetsEverythingAfterwards) {
 }
 
 }  // namespace
+
+TEST(HarnessSubsystems, SettingsSurviveARestartButNotAKill) {
+  engine::test::Harness h;
+  h.settings().setInt("coins", 5);
+  h.settings().flush();
+  h.settings().setInt("coins", 9);  // never flushed
+  h.kill();
+  EXPECT_EQ(h.settings().getInt("coins"), 5);
+  h.settings().setString("lang", "fr");
+  h.restart();
+  EXPECT_EQ(h.settings().getString("lang"), "fr");
+  EXPECT_EQ(h.settings().filePath(), h.writablePath("settings.json"));
+}
+
+TEST(HarnessSubsystems, LocaleAndWritableFolderComeFromTheConfig) {
+  engine::test::HarnessConfig config;
+  config.locale = "zh";
+  config.fullLocale = "zh_Hant_TW";
+  engine::test::Harness h(config);
+  struct App : engine::Application {
+    bool onLaunch() override { return true; }
+    void onEnterBackground() override {}
+    void onEnterForeground() override {}
+  } app;
+  EXPECT_EQ(app.deviceLanguage(), engine::LanguageType::ChineseTraditional);
+  EXPECT_EQ(app.deviceLanguageCode(), "zh");
+  EXPECT_EQ(h.files().writableFolder(), h.writableDir() + "/");
+}

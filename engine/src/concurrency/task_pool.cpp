@@ -23,6 +23,11 @@ TaskPool* TaskPool::getInstance() {
   return g_instance;
 }
 
+bool TaskPool::hasInstance() {
+  std::lock_guard<std::mutex> lock(g_instanceMutex);
+  return g_instance != nullptr;
+}
+
 void TaskPool::destroyInstance() {
   if (t_taskDepth > 0) {
     log("[TaskPool] destroyInstance called from a task, ignored");

@@ -109,6 +109,11 @@ HttpClient* HttpClient::getInstance() {
   return g_instance;
 }
 
+bool HttpClient::hasInstance() {
+  std::lock_guard<std::mutex> lock(g_instanceMutex);
+  return g_instance != nullptr;
+}
+
 void HttpClient::destroyInstance() {
   HttpClient* client = nullptr;
   {

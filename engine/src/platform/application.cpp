@@ -15,3 +15,13 @@ Application::~Application() {
 Application* Application::getInstance() { return g_application; }
 
 }  // namespace engine
+
+namespace engine {
+
+LanguageType Application::deviceLanguage() const {
+  return deviceLanguageFromLocale(Device::languageCode(), Device::fullLocale());
+}
+
+std::string Application::deviceLanguageCode() const { return Device::languageCode().substr(0, 2); }
+
+}  // namespace engine

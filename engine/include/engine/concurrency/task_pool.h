@@ -25,6 +25,8 @@ class TaskPool {
 
   // Thread-safe.
   static TaskPool* getInstance();
+  // Whether a pool exists, without starting one.
+  static bool hasInstance();
   // Runs every task still queued (on the workers, or here in Manual mode), joins the workers and
   // frees the pool. Completions already handed to the GL thread still run at its next drain.
   // Ignored (with a log line) when called from a task, which cannot wait for itself.

@@ -97,6 +97,8 @@ class HttpClient {
 
   // Thread-safe; the first call starts the network thread.
   static HttpClient* getInstance();
+  // Whether a client exists, without starting one.
+  static bool hasInstance();
   // Stops the network thread (a transfer in flight is abandoned) and drops every request not
   // yet answered, including replies already queued for the GL thread: their callbacks never run.
   static void destroyInstance();

@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "engine/platform/device.h"
 // The application delegate: the game's application object derives from it and the glue calls
 // its four hooks on the GL thread. The game owns the object; the newest one is the instance.
 namespace engine {
@@ -18,6 +21,11 @@ class Application {
   virtual bool onLaunch() = 0;
   virtual void onEnterBackground() = 0;
   virtual void onEnterForeground() = 0;
+
+  // The device's language, mapped from its locale.
+  LanguageType deviceLanguage() const;
+  // The first two letters of the device's language code.
+  std::string deviceLanguageCode() const;
 };
 
 }  // namespace engine

@@ -4,12 +4,17 @@
 // engine singleton, so tests of the engine itself can share a process.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/concurrency/task_pool.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/settings_store.h"
+#include "engine/test/http_server.h"
 #include "engine/math/geometry.h"
 #include "engine/scene/tree_dump.h"
 
@@ -30,6 +35,10 @@ struct HarnessConfig {
   std::string writableDir = {};              // empty: a fresh temporary folder, removed afterwards
   uint32_t seed = 12345;
   int64_t wallClockBase = 1700000000;
+  std::string locale = "en", fullLocale = "en_US";
+  int dpi = 320;
+  // Threaded by default; Manual for a test that must control interleavings (runPending).
+  TaskPool::Mode poolMode = TaskPool::Mode::Threaded;
 };
 
 class Harness {
@@ -80,6 +89,17 @@ class Harness {
   bool isShown(const Node* node) const;
   std::vector<LogLine> log() const;
 
+  // ---- subsystems
+  // The loopback server, started on first use; it stops with the harness.
+  HttpServer& http();
+  SettingsStore& settings();
+  FileSystem& files();
+  // Orderly shutdown of the settings store (it writes its file), then a fresh load from the
+  // same writable folder: what a process restart keeps.
+  void restart();
+  // The process dies: unflushed settings are lost, then a fresh load as after a restart.
+  void kill();
+
  private:
   bool backgroundBusy() const;
   void waitForBackground() const;
@@ -93,6 +113,7 @@ class Harness {
   std::string writableDir_;
   bool ownsWritableDir_ = false;
   std::vector<Probe> probes_;
+  std::unique_ptr<HttpServer> http_;
 };
 
 }  // namespace engine::test
