@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
+#include "platform/mellix/mellix.h"
 #include "platform/stats_sink.h"
 
 using nlohmann::json;
@@ -16,13 +17,20 @@ namespace {
 // no receiver beyond this point.
 class ProductionSink final : public StatsSink {
  public:
-  void platformEvent(const std::string&, const json*) override {}
-  void platformUserProperty(const std::string&, const std::string&) override {}
+  void platformEvent(const std::string& name, const json* params) override {
+    if (params)
+      mellix::onFirebaseEvent(name, *params);
+    else
+      mellix::onFirebaseEvent(name);
+  }
+  void platformUserProperty(const std::string& name, const std::string& value) override {
+    mellix::setFirebaseUserProperty(name, value);
+  }
   void ownServiceEvent(const std::string&, const json*) override {}
   void ownServiceAppLaunch() override {}
   void ownServiceEnterBackground() override {}
   void ownServiceEnterForeground() override {}
-  void attributionEvent(const std::string&) override {}
+  void attributionEvent(const std::string& token) override { mellix::onAdjustEvent(token, json()); }
 };
 
 StatsSink*& installedSink() {
