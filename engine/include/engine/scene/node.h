@@ -166,6 +166,14 @@ class Node : public Ref {
   virtual void visit(Renderer* renderer, const Affine& parentTransform, uint32_t parentFlags);
   virtual void draw(Renderer* renderer, const Affine& transform, uint32_t flags);
 
+  // clipping
+  // A node that limits what its descendants show answers true and the world-space box they are
+  // limited to; every other node answers false and leaves `out` alone.
+  virtual bool clipRectInWorld(Rect& out) const {
+    (void)out;
+    return false;
+  }
+
  private:
   void insertChild(Node* child, int localZ);
   bool canAdopt(Node* child) const;
