@@ -18,6 +18,9 @@ class Describer;
 class Renderer;
 class Scene;
 class Scheduler;
+// events
+class EventDispatcher;
+class Touch;
 
 class Node : public Ref {
  public:
@@ -165,6 +168,12 @@ class Node : public Ref {
   // Skips invisible subtrees; children with z < 0, then draw(), then the others, by draw order.
   virtual void visit(Renderer* renderer, const Affine& parentTransform, uint32_t parentFlags);
   virtual void draw(Renderer* renderer, const Affine& transform, uint32_t flags);
+
+  // ---- events
+  // The director's dispatcher. pause() and resume() pause and resume this node's listeners;
+  // cleanup and destruction remove them.
+  EventDispatcher* getEventDispatcher() const;
+  Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
  private:
   void insertChild(Node* child, int localZ);
