@@ -11,6 +11,8 @@
 #include "engine/base/clock.h"
 #include "engine/base/main_queue.h"
 #include "engine/base/random.h"
+#include "engine/events/event_dispatcher.h"  // input
+#include "engine/ui/widget.h"                // input
 #include "engine/base/ref.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/application.h"
@@ -281,5 +283,112 @@ bool Harness::isShown(const Node* node) const {
 }
 
 std::vector<LogLine> Harness::log() const { return logcap::lines(); }
+
+// ---------------------------------------------------------------- input
+
+namespace {
+void sendTouch(TouchPhase phase, Vec2 p, int id) {
+  Director::getInstance()->getEventDispatcher()->dispatchTouches(phase, {TouchPoint{id, p}});
+}
+
+void sendKey(KeyCode key, bool pressed) {
+  Director* d = Director::getInstance();
+  if (GLView* view = d->getView())
+    view->dispatchKey(key, pressed);
+  else
+    d->getEventDispatcher()->dispatchKey(key, pressed);
+}
+}  // namespace
+
+void Harness::touchDown(Vec2 p, int id) { sendTouch(TouchPhase::Began, p, id); }
+void Harness::touchMove(Vec2 p, int id) { sendTouch(TouchPhase::Moved, p, id); }
+void Harness::touchUp(Vec2 p, int id) { sendTouch(TouchPhase::Ended, p, id); }
+
+void Harness::touchCancel(int id) {
+  Touch* t = Director::getInstance()->getEventDispatcher()->findTouch(id);
+  sendTouch(TouchPhase::Cancelled, t ? t->getLocation() : Vec2{}, id);
+}
+
+void Harness::tap(Vec2 p, int holdFrames) {
+  touchDown(p);
+  if (holdFrames > 0) step(holdFrames);
+  touchUp(p);
+}
+
+void Harness::tapNode(const Node* node) {
+  if (!node) {
+    ADD_FAILURE() << "tapNode: no node";
+    return;
+  }
+  tap(worldCenter(node));
+}
+
+bool Harness::tapByName(const std::string& name) {
+  Node* n = find(name);
+  if (!n) return false;
+  tapNode(n);
+  return true;
+}
+
+void Harness::drag(Vec2 from, Vec2 to, int steps, int framesPerStep) {
+  if (steps < 1) steps = 1;
+  touchDown(from);
+  for (int i = 1; i <= steps; ++i) {
+    if (framesPerStep > 0) step(framesPerStep);
+    touchMove(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+  }
+  touchUp(to);
+}
+
+void Harness::touchFramePixels(Vec2 pixels, TouchPhase phase, int id) {
+  GLView* view = Director::getInstance()->getView();
+  if (!view) {
+    ADD_FAILURE() << "touchFramePixels: no GL view";
+    return;
+  }
+  const intptr_t ids[] = {id};
+  const float xs[] = {pixels.x};
+  const float ys[] = {pixels.y};
+  switch (phase) {
+    case TouchPhase::Began:
+      view->handleTouchesBegin(1, ids, xs, ys);
+      break;
+    case TouchPhase::Moved:
+      view->handleTouchesMove(1, ids, xs, ys);
+      break;
+    case TouchPhase::Ended:
+      view->handleTouchesEnd(1, ids, xs, ys);
+      break;
+    case TouchPhase::Cancelled:
+      view->handleTouchesCancel(1, ids, xs, ys);
+      break;
+  }
+}
+
+void Harness::keyDown(KeyCode key) { sendKey(key, true); }
+void Harness::keyUp(KeyCode key) { sendKey(key, false); }
+
+void Harness::pressBack() {
+  keyDown(KeyCode::Back);
+  keyUp(KeyCode::Back);
+}
+
+std::vector<std::string> Harness::topListenersAt(Vec2 p) const {
+  std::vector<std::string> out;
+  for (const ListenerInfo& info : Director::getInstance()->getEventDispatcher()->listenersInOrder(Event::Type::Touch)) {
+    auto* l = static_cast<TouchListener*>(info.listener);
+    if (!l->onTouchBegan) continue;
+    if (!info.node) {
+      out.push_back("fixed:" + std::to_string(info.fixedPriority));
+      continue;
+    }
+    auto* w = dynamic_cast<ui::Widget*>(info.node);
+    bool own = w && w->getTouchListener() == l;
+    if (own && !w->claimsTouchAt(p)) continue;
+    out.push_back(info.node->getName());
+    if (own && l->isSwallowTouches()) break;
+  }
+  return out;
+}
 
 }  // namespace engine::test

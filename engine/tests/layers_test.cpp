@@ -365,13 +365,6 @@ TEST_F(LayersTest, ClipRectIsTheStencilsWorldBox) {
   // Inverted: the children show outside the stencil, so no box limits them.
   clip->setInverted(true);
   EXPECT_FALSE(clip->clipRectInWorld(got));
-
-  // Every other node answers no and leaves the box alone.
-  Rect untouched{1, 2, 3, 4};
-  EXPECT_FALSE(static_cast<const Node*>(parent)->clipRectInWorld(untouched));
-  EXPECT_EQ(untouched, Rect(1, 2, 3, 4));
-  ColorLayer* layer = ColorLayer::create();
-  EXPECT_FALSE(layer->clipRectInWorld(untouched));
 }
 
 TEST_F(LayersTest, StencilEntersAndExitsWithTheClippingNode) {

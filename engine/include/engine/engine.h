@@ -19,3 +19,12 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scheduler.h"
 #include "engine/scene/tree_dump.h"
+// events
+#include "engine/events/event.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/events/event_listener.h"
+#include "engine/events/key_code.h"
+#include "engine/events/touch.h"
+#include "engine/scene/clipping_region.h"
+#include "engine/scene/transition.h"
+#include "engine/ui/widget.h"

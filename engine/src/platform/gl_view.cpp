@@ -129,4 +129,9 @@ void GLView::handleTouchesCancel(int n, const intptr_t ids[], const float xs[], 
   deliver(TouchPhase::Cancelled, n, ids, xs, ys);
 }
 
+// events
+void GLView::dispatchKey(KeyCode key, bool pressed) {
+  if (keyHandler_) keyHandler_(key, pressed);
+}
+
 }  // namespace engine

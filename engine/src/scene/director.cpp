@@ -2,6 +2,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/events/event_dispatcher.h"  // events
 #include "engine/platform/gl_view.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scheduler.h"
@@ -58,7 +59,10 @@ void Director::exitAndRelease(Scene*& scene) {
   s->release();
 }
 
-void Director::setView(GLView* view) { view_ = view; }
+void Director::setView(GLView* view) {
+  connectInput(view);  // events
+  view_ = view;
+}
 
 GLView* Director::getView() const { return view_.get(); }
 
@@ -157,6 +161,28 @@ void Director::runFrame(float dt) {
   }
 
   AutoreleasePool::current().drain();
+}
+
+// ---------------------------------------------------------------- events
+
+EventDispatcher* Director::getEventDispatcher() const {
+  if (!dispatcher_) dispatcher_ = std::make_unique<EventDispatcher>();
+  return dispatcher_.get();
+}
+
+void Director::connectInput(GLView* view) {
+  if (view_ && view_.get() != view) {
+    view_->setTouchHandler(nullptr);
+    view_->setKeyHandler(nullptr);
+  }
+  if (!view) return;
+  // Through the instance, so a view kept past the director reaches no freed dispatcher.
+  view->setTouchHandler([](TouchPhase phase, const std::vector<TouchPoint>& points) {
+    if (Director* d = Director::peekInstance()) d->getEventDispatcher()->dispatchTouches(phase, points);
+  });
+  view->setKeyHandler([](KeyCode key, bool pressed) {
+    if (Director* d = Director::peekInstance()) d->getEventDispatcher()->dispatchKey(key, pressed);
+  });
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <numbers>
 
 #include "engine/base/log.h"
+#include "engine/events/event_dispatcher.h"  // events
+#include "engine/events/touch.h"             // events
 #include "engine/render/renderer.h"
 #include "engine/scene/describer.h"
 #include "engine/scene/director.h"
@@ -342,6 +344,7 @@ void Node::cleanup() {
 }
 
 void Node::stopOwnServices(bool forget) {
+  if (Director* d = Director::peekInstance()) d->getEventDispatcher()->forgetNode(this, forget);  // events
   Scheduler* s = existingScheduler();
   if (!s) return;
   if (forget)
@@ -397,10 +400,12 @@ void Node::update(float dt) { (void)dt; }
 // A node that is not running schedules paused, so without a scheduler there is no state to keep.
 void Node::pause() {
   if (Scheduler* s = existingScheduler()) s->pauseTarget(this);
+  if (Director* d = Director::peekInstance()) d->getEventDispatcher()->pauseListenersFor(this);  // events
 }
 
 void Node::resume() {
   if (Scheduler* s = existingScheduler()) s->resumeTarget(this);
+  if (Director* d = Director::peekInstance()) d->getEventDispatcher()->resumeListenersFor(this);  // events
 }
 
 // ---------------------------------------------------------------- drawing
@@ -422,6 +427,14 @@ void Node::draw(Renderer* renderer, const Affine& transform, uint32_t flags) {
   (void)renderer;
   (void)transform;
   (void)flags;
+}
+
+// ---------------------------------------------------------------- events
+
+EventDispatcher* Node::getEventDispatcher() const { return Director::getInstance()->getEventDispatcher(); }
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+  return touch ? convertToNodeSpace(touch->getLocation()) : Vec2{};
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/base/ref.h"
+#include "engine/events/key_code.h"  // events
 #include "engine/math/geometry.h"
 
 namespace engine {
@@ -74,6 +75,11 @@ class GLView : public Ref {
   void handleTouchesCancel(int count, const intptr_t ids[], const float xs[], const float ys[]);
   void setTouchHandler(TouchHandler handler) { touchHandler_ = std::move(handler); }
 
+  // events: a key pressed or released on the device; the director installs the handler.
+  using KeyHandler = std::function<void(KeyCode, bool pressed)>;
+  void dispatchKey(KeyCode key, bool pressed);
+  void setKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
+
  private:
   GLView(std::string name, Size frame, float zoom);
   void recompute();
@@ -90,6 +96,7 @@ class GLView : public Ref {
   float scaleY_ = 1;
   Rect viewport_;
   TouchHandler touchHandler_;
+  KeyHandler keyHandler_;  // events
 };
 
 }  // namespace engine

@@ -34,7 +34,8 @@ class ClippingNode : public Node {
   // nothing gives a zero-size box at the stencil's world position. Without a stencil, the
   // clipping node's own box. Answers whether children are limited to that box: false when
   // inverted (they show outside the stencil, which no box describes).
-  bool clipRectInWorld(Rect& out) const override;
+  // A query for callers that need the clip; hit testing is widget clipping's business.
+  bool clipRectInWorld(Rect& out) const;
 
   void onEnter() override;
   void onEnterTransitionDidFinish() override;

@@ -13,6 +13,7 @@ namespace engine {
 class GLView;
 class Scene;
 class Scheduler;
+class EventDispatcher;  // events
 
 class Director {
  public:
@@ -57,6 +58,10 @@ class Director {
   void setRenderer(Renderer* renderer) { renderer_ = renderer ? renderer : &discard_; }
   Renderer* getRenderer() const { return renderer_; }
 
+  // ---- events
+  // Made on first use. The view set with setView sends its touches and keys here.
+  EventDispatcher* getEventDispatcher() const;
+
  private:
   Director();
   ~Director();
@@ -78,6 +83,10 @@ class Director {
   double totalTime_ = 0;
   Renderer discard_;
   Renderer* renderer_ = &discard_;
+
+  // events (last: it goes first, while the rest still exists)
+  void connectInput(GLView* view);
+  mutable std::unique_ptr<EventDispatcher> dispatcher_;
 };
 
 }  // namespace engine

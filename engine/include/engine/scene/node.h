@@ -18,6 +18,9 @@ class Describer;
 class Renderer;
 class Scene;
 class Scheduler;
+// events
+class EventDispatcher;
+class Touch;
 
 class Node : public Ref {
  public:
@@ -166,13 +169,11 @@ class Node : public Ref {
   virtual void visit(Renderer* renderer, const Affine& parentTransform, uint32_t parentFlags);
   virtual void draw(Renderer* renderer, const Affine& transform, uint32_t flags);
 
-  // clipping
-  // A node that limits what its descendants show answers true and the world-space box they are
-  // limited to; every other node answers false and leaves `out` alone.
-  virtual bool clipRectInWorld(Rect& out) const {
-    (void)out;
-    return false;
-  }
+  // ---- events
+  // The director's dispatcher. pause() and resume() pause and resume this node's listeners;
+  // cleanup and destruction remove them.
+  EventDispatcher* getEventDispatcher() const;
+  Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
  private:
   void insertChild(Node* child, int localZ);

@@ -15,6 +15,8 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/settings_store.h"
 #include "engine/test/http_server.h"
+#include "engine/events/key_code.h"   // input
+#include "engine/platform/gl_view.h"  // input
 #include "engine/math/geometry.h"
 #include "engine/scene/tree_dump.h"
 
@@ -73,6 +75,32 @@ class Harness {
   // Background work that frames depend on (HTTP, downloads, the task pool) reports here whether
   // it is busy.
   void addBackgroundProbe(std::string name, std::function<bool()> busy);
+
+  // ---- input, between frames, at world positions (design units, y up)
+  void touchDown(Vec2 p, int id = 0);
+  void touchMove(Vec2 p, int id = 0);
+  void touchUp(Vec2 p, int id = 0);
+  // At the touch's last location.
+  void touchCancel(int id = 0);
+  // Down, holdFrames frames, up.
+  void tap(Vec2 p, int holdFrames = 0);
+  // Taps the world centre of the node's bounding box; a null node fails the test.
+  void tapNode(const Node* node);
+  // Answers false when no node has that name.
+  bool tapByName(const std::string& name);
+  // Down at from, then per step framesPerStep frames and a move one step closer; up at to.
+  void drag(Vec2 from, Vec2 to, int steps = 10, int framesPerStep = 1);
+  // Through the GL view's conversion of frame pixels (y down); without a view the test fails.
+  void touchFramePixels(Vec2 pixels, TouchPhase phase, int id = 0);
+  void keyDown(KeyCode key);
+  void keyUp(KeyCode key);
+  // The back key (code 6) pressed and released.
+  void pressBack();
+  // The touch listeners a touch beginning at p would ask, in order, by node name ("fixed:N" for a
+  // fixed priority N). A widget's own listener is listed only when the widget would claim the
+  // touch, and a swallowing one ends the list; other listeners decide for themselves and are
+  // always listed. Nothing is dispatched.
+  std::vector<std::string> topListenersAt(Vec2 p) const;
 
   // ---- reading back (root defaults to the running scene)
   Scene* runningScene() const;
