@@ -1,5 +1,12 @@
 #pragma once
 // Everything the engine offers, in one include.
+#include "engine/actions/action.h"
+#include "engine/actions/action_ease.h"
+#include "engine/actions/action_instant.h"
+#include "engine/actions/action_interval.h"
+#include "engine/actions/action_manager.h"
+#include "engine/actions/action_targets.h"
+#include "engine/actions/tween.h"
 #include "engine/base/clock.h"
 #include "engine/base/data.h"
 #include "engine/base/log.h"

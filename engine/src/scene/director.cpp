@@ -1,5 +1,8 @@
 #include "engine/scene/director.h"
 
+#include <climits>
+
+#include "engine/actions/action_manager.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/events/event_dispatcher.h"  // events
@@ -36,7 +39,12 @@ void Director::destroyInstance() {
   clock::resetFrameTime();
 }
 
-Director::Director() : scheduler_(std::make_unique<Scheduler>()) {}
+Director::Director() : scheduler_(std::make_unique<Scheduler>()) {
+  // actions: the per-frame update of the highest priority, so they run first in every frame
+  actionManager_ = std::make_unique<ActionManager>();
+  ActionManager* am = actionManager_.get();
+  scheduler_->scheduleUpdate(am, INT_MIN, false, [am](float dt) { am->update(dt); });
+}
 
 Director::~Director() = default;
 

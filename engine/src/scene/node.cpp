@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/actions/action_manager.h"
 #include "engine/base/log.h"
 #include "engine/events/event_dispatcher.h"  // events
 #include "engine/events/touch.h"             // events
@@ -345,6 +346,13 @@ void Node::cleanup() {
 
 void Node::stopOwnServices(bool forget) {
   if (Director* d = Director::peekInstance()) d->getEventDispatcher()->forgetNode(this, forget);  // events
+  // actions
+  if (Director* d = Director::peekInstance()) {
+    if (forget)
+      d->getActionManager()->removeTarget(this);
+    else
+      d->getActionManager()->removeAllActionsFromTarget(this);
+  }
   Scheduler* s = existingScheduler();
   if (!s) return;
   if (forget)
@@ -399,13 +407,59 @@ void Node::update(float dt) { (void)dt; }
 
 // A node that is not running schedules paused, so without a scheduler there is no state to keep.
 void Node::pause() {
+  if (Director* d = Director::peekInstance()) d->getActionManager()->pauseTarget(this);  // actions
   if (Scheduler* s = existingScheduler()) s->pauseTarget(this);
   if (Director* d = Director::peekInstance()) d->getEventDispatcher()->pauseListenersFor(this);  // events
 }
 
 void Node::resume() {
+  if (Director* d = Director::peekInstance()) d->getActionManager()->resumeTarget(this);  // actions
   if (Scheduler* s = existingScheduler()) s->resumeTarget(this);
   if (Director* d = Director::peekInstance()) d->getEventDispatcher()->resumeListenersFor(this);  // events
+}
+
+// ---------------------------------------------------------------- actions
+
+namespace {
+ActionManager* existingActionManager() {
+  Director* d = Director::peekInstance();
+  return d ? d->getActionManager() : nullptr;
+}
+}  // namespace
+
+Action* Node::runAction(Action* action) {
+  if (!action) {
+    log("[Node] runAction: null action ignored");
+    return nullptr;
+  }
+  Director::getInstance()->getActionManager()->addAction(action, this, !running_);
+  return action;
+}
+
+void Node::stopAllActions() {
+  if (ActionManager* am = existingActionManager()) am->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+  if (ActionManager* am = existingActionManager()) am->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+  if (ActionManager* am = existingActionManager()) am->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+  if (ActionManager* am = existingActionManager()) am->removeAllActionsByTag(tag, this);
+}
+
+Action* Node::getActionByTag(int tag) const {
+  ActionManager* am = existingActionManager();
+  return am ? am->getActionByTag(tag, this) : nullptr;
+}
+
+size_t Node::runningActionCount() const {
+  ActionManager* am = existingActionManager();
+  return am ? am->runningActionCount(this) : 0;
 }
 
 // ---------------------------------------------------------------- drawing

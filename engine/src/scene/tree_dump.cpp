@@ -49,11 +49,7 @@ size_t timers(const Node* n) {
   return d ? d->getScheduler()->timerCount(n) : 0;
 }
 
-// Actions are counted here once nodes can run them.
-size_t actions(const Node* n) {
-  (void)n;
-  return 0;
-}
+size_t actions(const Node* n) { return n->runningActionCount(); }
 
 std::string fieldValue(const Describer::Field& f) {
   if (f.raw && f.value.is_string()) return f.value.get<std::string>();

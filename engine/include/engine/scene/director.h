@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class ActionManager;
 class GLView;
 class Scene;
 class Scheduler;
@@ -54,6 +55,8 @@ class Director {
   double getTotalTime() const { return totalTime_; }
 
   Scheduler* getScheduler() const { return scheduler_.get(); }
+  // actions: stepped first in every frame, before the other per-frame updates
+  ActionManager* getActionManager() const { return actionManager_.get(); }
   // Null restores the renderer that discards.
   void setRenderer(Renderer* renderer) { renderer_ = renderer ? renderer : &discard_; }
   Renderer* getRenderer() const { return renderer_; }
@@ -71,6 +74,7 @@ class Director {
   void exitAndRelease(Scene*& scene);
 
   std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<ActionManager> actionManager_;  // actions
   RefPtr<GLView> view_;
   Scene* running_ = nullptr;  // retained
   Scene* next_ = nullptr;     // retained

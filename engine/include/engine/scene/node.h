@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Action;
 class Describer;
 class Renderer;
 class Scene;
@@ -163,6 +164,17 @@ class Node : public Ref {
   // the per-frame update (actions and event listeners join here).
   void pause();
   void resume();
+
+  // ---- actions, forwarded to the director's action manager; paused while the node is not running
+  // Starts the action on this node and answers it; it first advances in the next frame.
+  Action* runAction(Action* action);
+  void stopAllActions();
+  void stopAction(Action* action);
+  // The first running action with the tag, or all of them.
+  void stopActionByTag(int tag);
+  void stopAllActionsByTag(int tag);
+  Action* getActionByTag(int tag) const;
+  size_t runningActionCount() const;
 
   // ---- drawing
   // Skips invisible subtrees; children with z < 0, then draw(), then the others, by draw order.
