@@ -1,5 +1,7 @@
 #pragma once
 // Everything the engine offers, in one include.
+// audio
+#include "engine/audio/audio_engine.h"
 #include "engine/base/clock.h"
 #include "engine/base/data.h"
 #include "engine/base/log.h"
@@ -19,3 +21,8 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scheduler.h"
 #include "engine/scene/tree_dump.h"
+// text
+#include "engine/text/bitmap_font.h"
+#include "engine/text/font_metrics.h"
+#include "engine/text/label.h"
+#include "engine/text/rich_text.h"
