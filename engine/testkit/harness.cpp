@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/audio/audio_engine.h"  // audio
 #include "engine/base/clock.h"
 #include "engine/base/main_queue.h"
 #include "engine/base/random.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "engine/text/font_metrics.h"  // text
 
 namespace engine::test {
 
@@ -120,6 +122,10 @@ Harness::~Harness() {
   Device::resetDefaults();
   AutoreleasePool::current().drain();
   GLView::resetStatics();
+  // text
+  resetFontState();
+  // audio
+  AudioEngine::reset();
   clock::resetFrameTime();
   clock::useRealClocks();
   if (ownsWritableDir_) {
@@ -140,6 +146,9 @@ HttpServer& Harness::http() {
 SettingsStore& Harness::settings() { return *SettingsStore::getInstance(); }
 
 FileSystem& Harness::files() { return *FileSystem::getInstance(); }
+
+// audio
+const std::vector<AudioRecord>& Harness::audio() const { return AudioEngine::journal(); }
 
 void Harness::restart() {
   SettingsStore::destroyInstance();

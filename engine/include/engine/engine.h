@@ -7,6 +7,8 @@
 #include "engine/actions/action_manager.h"
 #include "engine/actions/action_targets.h"
 #include "engine/actions/tween.h"
+// audio
+#include "engine/audio/audio_engine.h"
 #include "engine/base/clock.h"
 #include "engine/base/data.h"
 #include "engine/base/log.h"
@@ -35,3 +37,8 @@
 #include "engine/scene/clipping_region.h"
 #include "engine/scene/transition.h"
 #include "engine/ui/widget.h"
+// text
+#include "engine/text/bitmap_font.h"
+#include "engine/text/font_metrics.h"
+#include "engine/text/label.h"
+#include "engine/text/rich_text.h"

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio_engine.h"  // audio
 #include "engine/base/log.h"
 #include "engine/concurrency/task_pool.h"
 #include "engine/platform/file_system.h"
@@ -122,6 +123,8 @@ class Harness {
   HttpServer& http();
   SettingsStore& settings();
   FileSystem& files();
+  // audio: every audio engine call so far
+  const std::vector<AudioRecord>& audio() const;
   // Orderly shutdown of the settings store (it writes its file), then a fresh load from the
   // same writable folder: what a process restart keeps.
   void restart();
