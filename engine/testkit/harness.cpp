@@ -17,6 +17,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/settings_store.h"
+#include "engine/render/texture_cache.h"
 #include "engine/test/http_server.h"
 #include "engine/platform/gl_view.h"
 #include "engine/platform/glue.h"
@@ -99,6 +100,12 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
   TaskPool::getInstance()->setMode(config_.poolMode);
   addBackgroundProbe("http", [] { return net::HttpClient::hasInstance() && net::HttpClient::getInstance()->pendingCount() > 0; });
   addBackgroundProbe("tasks", [] { return TaskPool::hasInstance() && !TaskPool::getInstance()->isIdle(); });
+  TextureCache::setDefaultAsyncMode(config_.threadedTextureLoads ? TextureCache::AsyncMode::Threaded
+                                                                : TextureCache::AsyncMode::Deterministic);
+  addBackgroundProbe("textures", [] {
+    Director* d = Director::peekInstance();
+    return d && d->getTextureCache()->pendingLoads() > 0;
+  });
 
   Director* director = Director::getInstance();
   if (config_.createGLView) director->setView(GLView::create("harness"));
@@ -118,6 +125,7 @@ Harness::~Harness() {
   Device::resetDefaults();
   AutoreleasePool::current().drain();
   GLView::resetStatics();
+  TextureCache::setDefaultAsyncMode(TextureCache::AsyncMode::Threaded);
   clock::resetFrameTime();
   clock::useRealClocks();
   if (ownsWritableDir_) {
