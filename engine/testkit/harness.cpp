@@ -100,6 +100,7 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
   TaskPool::getInstance()->setMode(config_.poolMode);
   addBackgroundProbe("http", [] { return net::HttpClient::hasInstance() && net::HttpClient::getInstance()->pendingCount() > 0; });
   addBackgroundProbe("tasks", [] { return TaskPool::hasInstance() && !TaskPool::getInstance()->isIdle(); });
+  // textures: background loads decode at the next frame unless the test wants the loader thread.
   TextureCache::setDefaultAsyncMode(config_.threadedTextureLoads ? TextureCache::AsyncMode::Threaded
                                                                 : TextureCache::AsyncMode::Deterministic);
   addBackgroundProbe("textures", [] {
@@ -125,7 +126,7 @@ Harness::~Harness() {
   Device::resetDefaults();
   AutoreleasePool::current().drain();
   GLView::resetStatics();
-  TextureCache::setDefaultAsyncMode(TextureCache::AsyncMode::Threaded);
+  TextureCache::setDefaultAsyncMode(TextureCache::AsyncMode::Threaded);  // textures
   clock::resetFrameTime();
   clock::useRealClocks();
   if (ownsWritableDir_) {

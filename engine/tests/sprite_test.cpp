@@ -71,11 +71,20 @@ TEST_F(SpriteTest, FileSpritesShowTheWholeTextureOrTheirRectangle) {
   Sprite* whole = Sprite::create("res/logo.png");
   ASSERT_NE(whole, nullptr);
   EXPECT_EQ(whole->getContentSize(), Size(64, 32));
-  EXPECT_EQ(whole->getSpriteFrame(), nullptr);
   EXPECT_EQ(whole->getResourceName(), "res/logo.png");
   Sprite* part = Sprite::create("res/logo.png", {8, 4, 16, 12});
   EXPECT_EQ(part->getContentSize(), Size(16, 12));
   EXPECT_EQ(part->getTexture(), whole->getTexture());
+
+  // Its frame can be shown again after another one (what restoring an original frame needs).
+  RefPtr<SpriteFrame> original = part->getSpriteFrame();
+  ASSERT_TRUE(original);
+  part->setSpriteFrame("ui/plain.png");
+  part->setSpriteFrame(original.get());
+  EXPECT_EQ(part->getTextureRect(), Rect(8, 4, 16, 12));
+  EXPECT_EQ(part->getContentSize(), Size(16, 12));
+  EXPECT_EQ(part->getResourceName(), "res/logo.png");
+  EXPECT_EQ(Sprite::create()->getSpriteFrame(), nullptr);
 
   // A sprite that showed nothing takes the whole texture; one that showed a rectangle keeps it.
   Sprite* empty = Sprite::create();

@@ -157,6 +157,14 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
   resourceName_ = frame->getName().empty() ? frame->getTexture()->getPath() : frame->getName();
 }
 
+SpriteFrame* Sprite::getSpriteFrame() const {
+  if (!frame_ && texture_) {
+    frame_ = SpriteFrame::create(texture_.get(), rect_, rotated_, Vec2{}, getContentSize());
+    frame_->name_ = resourceName_;
+  }
+  return frame_.get();
+}
+
 void Sprite::describe(Describer& out) const {
   if (!resourceName_.empty()) out.text("frame", resourceName_);
   if (flippedX_) out.flag("flipX", true);

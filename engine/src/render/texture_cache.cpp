@@ -25,8 +25,7 @@ uint64_t currentFrame() {
 }  // namespace
 
 struct TextureCache::Request {
-  std::string name;  // as asked
-  std::string key;   // the full path; empty when the file is missing
+  std::string key;  // the full path; empty when the file is missing
   std::function<void(Texture2D*)> done;
   uint64_t frame = 0;  // the frame during or after which it was asked
   // Set by the loader under Loader::mutex; set at once for requests it has nothing to do for.
@@ -114,7 +113,6 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
 
 void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> done) {
   auto r = std::make_shared<Request>();
-  r->name = path;
   r->key = resolve(path);
   r->done = std::move(done);
   r->frame = currentFrame();

@@ -52,8 +52,9 @@ class Sprite : public Node {
   // size. An unknown name logs and changes nothing. Frame animations step through this.
   virtual void setSpriteFrame(const std::string& name);
   virtual void setSpriteFrame(SpriteFrame* frame);
-  // The frame shown, or null when the sprite shows a texture set directly.
-  SpriteFrame* getSpriteFrame() const { return frame_.get(); }
+  // The frame shown; for a sprite showing a texture directly, a frame of that texture and
+  // rectangle (so it can be shown again later). Null when the sprite shows nothing.
+  SpriteFrame* getSpriteFrame() const;
   bool isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame == frame_.get(); }
 
   void setFlippedX(bool flipped) { flippedX_ = flipped; }
@@ -68,7 +69,7 @@ class Sprite : public Node {
   void show(Texture2D* texture, const Rect& rect, bool rotated, const Size& untrimmed);
 
   RefPtr<Texture2D> texture_;
-  RefPtr<SpriteFrame> frame_;
+  mutable RefPtr<SpriteFrame> frame_;  // made on demand for a texture shown directly
   Rect rect_;
   bool rotated_ = false;
   bool flippedX_ = false;

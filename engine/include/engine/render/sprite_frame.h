@@ -24,11 +24,13 @@ class SpriteFrame : public Ref {
   bool isRotated() const { return rotated_; }
   const Vec2& getOffset() const { return offset_; }
   const Size& getOriginalSize() const { return originalSize_; }
-  // The name the sprite-frame cache first knew it by; empty for a frame made by hand.
+  // The name the sprite-frame cache first knew it by, or for the frame of a sprite made from a
+  // file, that file; empty for a frame made by hand.
   const std::string& getName() const { return name_; }
 
  private:
   friend class SpriteFrameCache;
+  friend class Sprite;
 
   RefPtr<Texture2D> texture_;
   Rect rect_;

@@ -52,6 +52,7 @@ class TextureCache {
   // Each answers whether something was removed; the cache's reference is released.
   bool removeTexture(Texture2D* texture);
   bool removeTextureForKey(const std::string& keyOrPath);
+  bool removeTexture(const std::string& keyOrPath) { return removeTextureForKey(keyOrPath); }
   // Textures that nothing but the cache holds; answers how many went.
   size_t removeUnusedTextures();
   size_t removeUnused() { return removeUnusedTextures(); }
