@@ -20,6 +20,7 @@
 #include "engine/platform/device.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/settings_store.h"
+#include "engine/render/texture_cache.h"
 #include "engine/test/http_server.h"
 #include "engine/platform/gl_view.h"
 #include "engine/platform/glue.h"
@@ -103,6 +104,13 @@ Harness::Harness(HarnessConfig config) : config_(std::move(config)) {
   TaskPool::getInstance()->setMode(config_.poolMode);
   addBackgroundProbe("http", [] { return net::HttpClient::hasInstance() && net::HttpClient::getInstance()->pendingCount() > 0; });
   addBackgroundProbe("tasks", [] { return TaskPool::hasInstance() && !TaskPool::getInstance()->isIdle(); });
+  // textures: background loads decode at the next frame unless the test wants the loader thread.
+  TextureCache::setDefaultAsyncMode(config_.threadedTextureLoads ? TextureCache::AsyncMode::Threaded
+                                                                : TextureCache::AsyncMode::Deterministic);
+  addBackgroundProbe("textures", [] {
+    Director* d = Director::peekInstance();
+    return d && d->getTextureCache()->pendingLoads() > 0;
+  });
 
   Director* director = Director::getInstance();
   if (config_.createGLView) director->setView(GLView::create("harness"));
@@ -126,6 +134,7 @@ Harness::~Harness() {
   resetFontState();
   // audio
   AudioEngine::reset();
+  TextureCache::setDefaultAsyncMode(TextureCache::AsyncMode::Threaded);  // textures
   clock::resetFrameTime();
   clock::useRealClocks();
   if (ownsWritableDir_) {

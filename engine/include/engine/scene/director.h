@@ -88,6 +88,16 @@ class Director {
   Renderer discard_;
   Renderer* renderer_ = &discard_;
 
+  // textures: the texture and sprite-frame caches live and die with the director, so a reset
+  // starts them afresh. The elaborated names declare both classes in this namespace.
+ public:
+  class TextureCache* getTextureCache();
+  class SpriteFrameCache* getSpriteFrameCache();
+
+ private:
+  std::shared_ptr<TextureCache> textureCache_;
+  std::shared_ptr<SpriteFrameCache> spriteFrameCache_;
+
   // events (last: it goes first, while the rest still exists)
   void connectInput(GLView* view);
   mutable std::unique_ptr<EventDispatcher> dispatcher_;

@@ -42,6 +42,9 @@ struct HarnessConfig {
   int dpi = 320;
   // Threaded by default; Manual for a test that must control interleavings (runPending).
   TaskPool::Mode poolMode = TaskPool::Mode::Threaded;
+  // Background texture loads: false decodes at the next frame on the GL thread (same order and
+  // frame as the loader thread would give, without the timing); true uses the loader thread.
+  bool threadedTextureLoads = false;
 };
 
 class Harness {
