@@ -97,13 +97,14 @@ bool matches(const FormatArg& arg, Kind kind) {
 }
 
 std::string render(const Conversion& c, const FormatArg& arg) {
-  // The spec below is built from parts that were checked, for a value of the matching type.
-  std::string spec = "%" + c.flags;
-  if (c.width >= 0) spec += std::to_string(c.width);
-  if (c.precision >= 0) spec += "." + std::to_string(c.precision);
+  // The printf conversion below is built from pieces that were checked, for a value of the
+  // matching type.
+  std::string conv = "%" + c.flags;
+  if (c.width >= 0) conv += std::to_string(c.width);
+  if (c.precision >= 0) conv += "." + std::to_string(c.precision);
   const Kind kind = kindOf(c.type);
-  if (kind == Kind::Integer && c.type != 'c') spec += "ll";
-  spec += c.type;
+  if (kind == Kind::Integer && c.type != 'c') conv += "ll";
+  conv += c.type;
 
   char buffer[512];
   int n = 0;
@@ -111,15 +112,15 @@ std::string render(const Conversion& c, const FormatArg& arg) {
     case Kind::Integer: {
       long long v = std::get<long long>(arg.value());
       if (c.type == 'c')
-        n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(static_cast<unsigned char>(v)));
+        n = std::snprintf(buffer, sizeof buffer, conv.c_str(), static_cast<int>(static_cast<unsigned char>(v)));
       else if (c.type == 'd' || c.type == 'i')
-        n = std::snprintf(buffer, sizeof buffer, spec.c_str(), v);
+        n = std::snprintf(buffer, sizeof buffer, conv.c_str(), v);
       else
-        n = std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long long>(v));
+        n = std::snprintf(buffer, sizeof buffer, conv.c_str(), static_cast<unsigned long long>(v));
       break;
     }
     case Kind::Floating:
-      n = std::snprintf(buffer, sizeof buffer, spec.c_str(), std::get<double>(arg.value()));
+      n = std::snprintf(buffer, sizeof buffer, conv.c_str(), std::get<double>(arg.value()));
       break;
     case Kind::Text: {
       // Width and precision count bytes here, as printf does; the text itself may be long.
