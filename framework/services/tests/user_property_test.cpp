@@ -188,6 +188,29 @@ TEST_F(UserPropertyTest, StoreOverAFileThatIsNoDatabaseAnswersDefaultsAndKeepsTh
   EXPECT_EQ(svc_test::readFile(path()), garbage);
 }
 
+TEST_F(UserPropertyTest, LockedFileIsReportedAndLosesNothing) {
+  {
+    UserProperty store;
+    store.set("coins", 100);
+  }
+  // Another connection holds the file locked, as a second process or a stuck writer would.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    UserProperty store;
+    EXPECT_EQ(store.getInt("coins"), 0);
+    store.set("coins", 7);
+    EXPECT_FALSE(dbErrors().empty());
+    EXPECT_TRUE(engine::logcap::contains("[DB]"));
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  UserProperty store;
+  EXPECT_EQ(store.getInt("coins"), 100);
+  EXPECT_THAT(rows(), ElementsAre("coins|100|NULL"));
+}
+
 TEST_F(UserPropertyTest, BatchWritesInsertNewKeysAndUpdateKnownOnes) {
   {
     UserProperty store;

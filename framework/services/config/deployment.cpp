@@ -1,0 +1,52 @@
+#include "framework/services/config/deployment.h"
+
+#include "engine/base/log.h"
+#include "engine/platform/file_system.h"
+#include "framework/services/util/documents.h"
+#include "framework/services/util/json_read.h"
+#include "platform/stats.h"
+
+using nlohmann::json;
+
+namespace zorva {
+
+namespace {
+
+void take(const json& doc, const char* member, std::string& out, const std::string& path) {
+  const json* value = findMember(doc, member);
+  if (!value) return;
+  if (!value->is_string()) {
+    engine::log("[Deployment] %s: %s is not a text", path.c_str(), member);
+    return;
+  }
+  out = value->get<std::string>();
+}
+
+}  // namespace
+
+Deployment& deployment() {
+  static Deployment d;
+  return d;
+}
+
+bool loadDeployment(const std::string& path) {
+  const std::string text = engine::FileSystem::getInstance()->readText(path);
+  if (text.empty()) {
+    engine::log("[Deployment] cannot read %s", path.c_str());
+    return false;
+  }
+  json doc;
+  if (!decodeJson(text, doc) || !doc.is_object()) {
+    engine::log("[Deployment] %s is not a JSON object", path.c_str());
+    return false;
+  }
+  Deployment& d = deployment();
+  take(doc, "api_base_url", d.baseUrl, path);
+  take(doc, "privacy_url", d.privacyUrl, path);
+  take(doc, "terms_url", d.termsUrl, path);
+  take(doc, "default_avatar_url", d.defaultAvatarUrl, path);
+  if (const json* tokens = findMember(doc, "adjust_event_tokens")) setAdjustEventTokens(*tokens);
+  return true;
+}
+
+}  // namespace zorva

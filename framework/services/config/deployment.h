@@ -1,0 +1,34 @@
+#pragma once
+// The deployment's settings: the addresses and account values that differ between deployments
+// and stay out of the code. They come from one file of the assets, read once at launch:
+//
+//   {"api_base_url": "https://.../api/", "privacy_url": "...", "terms_url": "...",
+//    "default_avatar_url": "...", "adjust_event_tokens": {"Game_enter": "abc123", ...}}
+//
+// Nothing here logs a value: the log names the file and the member, never what it holds.
+#include <string>
+
+namespace zorva {
+
+constexpr const char* kDeploymentFile = "config/deployment.json";
+
+struct Deployment {
+  std::string baseUrl;           // kBaseUrl: the API base address, ending in "/api/"
+  std::string privacyUrl;        // kPrivacyUrl: the privacy policy page
+  std::string termsUrl;          // kTermsUrl: the user agreement page
+  std::string defaultAvatarUrl;  // the avatar of an account without one of its own
+};
+
+// The settings in force (GL thread). Empty until loadDeployment; tests set members directly.
+Deployment& deployment();
+
+// Reads the file through the engine's file utilities and takes every member it understands;
+// also hands the attribution tokens to the analytics entry point. A member of the wrong kind is
+// skipped with a log line. Answers false when the file is missing or is not a JSON object.
+bool loadDeployment(const std::string& path = kDeploymentFile);
+
+inline const std::string& kBaseUrl() { return deployment().baseUrl; }
+inline const std::string& kPrivacyUrl() { return deployment().privacyUrl; }
+inline const std::string& kTermsUrl() { return deployment().termsUrl; }
+
+}  // namespace zorva

@@ -1,0 +1,57 @@
+#include "framework/services/config/deployment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "harness_support.h"
+#include "platform/stats.h"
+
+using engine::logcap::contains;
+
+namespace {
+
+class DeploymentTest : public svc_test::HarnessTest {};
+
+TEST_F(DeploymentTest, TheShippedFileGivesEveryAddressAndEveryAttributionToken) {
+  engine::logcap::clear();
+  ASSERT_TRUE(zorva::loadDeployment());
+  const std::string& base = zorva::kBaseUrl();
+  ASSERT_GE(base.size(), 13u);
+  EXPECT_EQ(base.rfind("https://", 0), 0u);
+  EXPECT_EQ(base.substr(base.size() - 5), "/api/");
+  EXPECT_EQ(zorva::kPrivacyUrl().rfind("https://", 0), 0u);
+  EXPECT_NE(zorva::kPrivacyUrl().find("/privacy.html"), std::string::npos);
+  EXPECT_NE(zorva::kTermsUrl().find("/useragreement.html"), std::string::npos);
+  EXPECT_FALSE(zorva::deployment().defaultAvatarUrl.empty());
+  for (const std::string& name : adjustEventNames()) EXPECT_NE(getAdjustKey(name.c_str()), nullptr) << name;
+  // Nothing of what was read reaches the log.
+  for (const auto& line : engine::logcap::lines()) {
+    EXPECT_EQ(line.text.find(base), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(getAdjustKey("Game_enter")), std::string::npos) << line.text;
+  }
+}
+
+TEST_F(DeploymentTest, MissingMalformedAndMistypedFilesAreLoggedWithoutTheirValues) {
+  engine::logcap::clear();
+  EXPECT_FALSE(zorva::loadDeployment("config/none.json"));
+  EXPECT_TRUE(contains("[Deployment] cannot read config/none.json"));
+
+  h().files().addVirtualFile("config/broken.json", engine::Data::fromString("{\"api_base_url\": \"https://sec"));
+  EXPECT_FALSE(zorva::loadDeployment("config/broken.json"));
+  EXPECT_TRUE(contains("config/broken.json is not a JSON object"));
+
+  h().files().addVirtualFile("config/mixed.json",
+                             engine::Data::fromString(R"({"api_base_url": 42, "privacy_url": "https://p.example/x",
+                                                          "adjust_event_tokens": {"Game_enter": "TOOLONGTOKEN"}})"));
+  zorva::deployment().baseUrl = "kept";
+  EXPECT_TRUE(zorva::loadDeployment("config/mixed.json"));
+  EXPECT_EQ(zorva::kBaseUrl(), "kept");
+  EXPECT_EQ(zorva::kPrivacyUrl(), "https://p.example/x");
+  EXPECT_TRUE(contains("api_base_url is not a text"));
+  EXPECT_TRUE(contains("attribution token of Game_enter is malformed"));
+  EXPECT_FALSE(contains("TOOLONGTOKEN"));
+  EXPECT_FALSE(contains("sec"));
+}
+
+}  // namespace

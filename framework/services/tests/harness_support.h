@@ -1,0 +1,78 @@
+#pragma once
+// The fixture of the services tests that need the engine: a harness over the repository's
+// assets, a quiet captured log, and the platform seam and language state of a fresh process.
+#include <zip.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/log.h"
+#include "engine/test/harness.h"
+#include "framework/services/i18n/localization.h"
+#include "framework/services/platform_seam.h"
+
+namespace svc_test {
+
+// The repository's assets folder, with a trailing '/'.
+inline std::string assetsDir() {
+  const char* root = std::getenv("TM_SOURCE_DIR");
+  return std::string(root ? root : ".") + "/assets/";
+}
+
+class HarnessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::test::HarnessConfig config;
+    config.assetRoots = {assetsDir()};
+    config.locale = locale.first;
+    config.fullLocale = locale.second;
+    harness = std::make_unique<engine::test::Harness>(config);
+    engine::logcap::setEcho(false);
+    zorva::platformSeam() = zorva::PlatformSeam();
+    zorva::resetLocalization();
+  }
+  void TearDown() override {
+    zorva::platformSeam() = zorva::PlatformSeam();
+    harness.reset();
+    engine::logcap::setEcho(true);
+  }
+
+  engine::test::Harness& h() { return *harness; }
+  std::string writable(const std::string& name) const { return harness->writablePath(name); }
+
+  // The device locale the harness starts with; set before SetUp runs.
+  std::pair<std::string, std::string> locale{"en", "en_US"};
+  std::unique_ptr<engine::test::Harness> harness;
+};
+
+struct ZipEntry {
+  std::string name;
+  std::string bytes;
+};
+
+// Writes an archive with minizip's writer, every entry deflated.
+inline void writeZip(const std::string& path, const std::vector<ZipEntry>& entries) {
+  zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zf, nullptr);
+  for (const auto& e : entries) {
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip64(zf, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                    Z_DEFAULT_COMPRESSION, 0),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zf, e.bytes.data(), static_cast<unsigned>(e.bytes.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zf), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zf, nullptr), ZIP_OK);
+}
+
+inline std::string msgpack(const nlohmann::json& value) {
+  const std::vector<uint8_t> bytes = nlohmann::json::to_msgpack(value);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace svc_test

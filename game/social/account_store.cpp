@@ -1,0 +1,167 @@
+#include "game/social/account_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "engine/base/log.h"
+#include "engine/platform/file_system.h"
+#include "framework/services/config/deployment.h"
+#include "framework/services/net/network_utils.h"
+#include "framework/services/platform_seam.h"
+#include "framework/services/util/documents.h"
+#include "framework/services/util/json_read.h"
+
+using nlohmann::json;
+
+namespace {
+
+// The social platforms of the bridge's sign-out call.
+constexpr int kPlatformFacebook = 1;
+constexpr int kPlatformGoogle = 51;
+
+// Writes through a temporary file in the same folder, created readable by the owner only, then
+// renames it over the old file, so a reader never sees half a file.
+bool writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string temp = path + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) return false;
+  // An older temporary file may have been made with other permissions.
+  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string AccountInfo::defaultAvatar() { return zorva::deployment().defaultAvatarUrl; }
+
+json toJson(const AccountInfo& info) {
+  return json{{"token", info.token}, {"id", info.id},  {"name", info.name}, {"avatar", info.avatar},
+              {"type", static_cast<int32_t>(info.type)}, {"ts", info.ts}};
+}
+
+void fromJson(const json& j, AccountInfo& info) {
+  info.token = zorva::readString(j, "token", info.token);
+  info.id = zorva::readInt(j, "id", info.id);
+  info.name = zorva::readString(j, "name", info.name);
+  info.avatar = zorva::readString(j, "avatar", info.avatar);
+  info.type = static_cast<AccountType>(zorva::readInt(j, "type", static_cast<int>(info.type)));
+  info.ts = zorva::readInt64(j, "ts", info.ts);
+}
+
+std::string getAccountFile() { return engine::FileSystem::getInstance()->writableFolder() + "guid"; }
+
+AccountStore* AccountStore::shared() {
+  static AccountStore* store = new AccountStore();
+  return store;
+}
+
+AccountStore::AccountStore() { loadData(); }
+
+void AccountStore::loadData() {
+  record_.reset();
+  const engine::Data data = engine::FileSystem::getInstance()->readData(getAccountFile());
+  if (data.isNull()) return;
+  json decoded;
+  if (!zorva::decodeMsgPack(data.bytes(), data.size(), decoded) || !decoded.is_object()) {
+    engine::log("failed to parse account file");
+    return;
+  }
+  AccountInfo info;
+  fromJson(decoded, info);
+  record_ = info;
+}
+
+void AccountStore::saveData() {
+  if (!record_) return;
+  // Keeps the record in memory when the file cannot be written.
+  if (!writePrivateFile(getAccountFile(), json::to_msgpack(toJson(*record_))))
+    engine::log("[Account] cannot write the account file");
+}
+
+bool AccountStore::isGuest() const { return !record_ || record_->type == AccountType::Guest; }
+
+std::string AccountStore::getToken() const { return record_ ? record_->token : std::string(); }
+
+void AccountStore::signInAnonymously(const std::function<void(bool)>& callback) {
+  if (record_ && !record_->token.empty()) {
+    if (callback) callback(true);
+    return;
+  }
+  if (callback) waiting_.push_back(callback);
+  if (registering_) return;
+  registering_ = true;
+
+  const zorva::PlatformSeam& seam = zorva::platformSeam();
+  const json body = {
+      {"package_name", zorva::callSeam(seam.getPackage)}, {"country", zorva::callSeam(seam.getCountry)},
+      {"timezone", zorva::callSeam(seam.getTimeZone)},    {"os", zorva::callSeam(seam.getOsVersion)},
+      {"model", zorva::callSeam(seam.getModel)},          {"adid", zorva::callSeam(seam.getAdjustId)},
+  };
+  // The store lives for the process, so the reply may find it through `this`.
+  zorva::NetworkUtils::POST("user/register", body,
+                            [this](bool ok, const std::string& reply) { finishRegistration(ok, reply); });
+}
+
+void AccountStore::finishRegistration(bool ok, const std::string& body) {
+  registering_ = false;
+  if (ok) {
+    json reply;
+    const bool parsed = zorva::decodeJson(body, reply);
+    AccountInfo info;
+    fromJson(reply, info);
+    if (!parsed || !reply.is_object() || info.token.empty()) {
+      engine::log("[Account] registration reply holds no account");
+      ok = false;
+    } else {
+      record_ = info;
+      saveData();
+      zorva::callSeam(zorva::platformSeam().onUserInfoChanged);
+    }
+  }
+  engine::log("[Account] registration %s", ok ? "accepted" : "failed");
+  std::vector<std::function<void(bool)>> waiting;
+  waiting.swap(waiting_);
+  for (const auto& callback : waiting) callback(ok);
+}
+
+void AccountStore::signOut() {
+  if (record_) {
+    if (record_->type == AccountType::Facebook) zorva::callSeam(zorva::platformSeam().signOut, kPlatformFacebook);
+    if (record_->type == AccountType::Google) zorva::callSeam(zorva::platformSeam().signOut, kPlatformGoogle);
+    record_->clear();
+    saveData();
+  }
+  signInAnonymously({});
+}
+
+void AccountStore::addListener(AccountListener* listener) { listeners_.push_back(listener); }
+
+void AccountStore::removeListener(AccountListener* listener) {
+  auto it = std::find(listeners_.begin(), listeners_.end(), listener);
+  if (it != listeners_.end()) listeners_.erase(it);
+}
+
+void AccountStore::notifyChanged() {
+  // A listener may change the list while it is told.
+  const std::vector<AccountListener*> listeners = listeners_;
+  for (AccountListener* l : listeners) l->onAccountChanged();
+}
