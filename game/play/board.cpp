@@ -148,29 +148,83 @@ void Board::buildReach() {
   }
   r.hMark.assign(r.hStart.size(), 0);
   r.vMark.assign(r.vStart.size(), 0);
+  r.hCapped.assign(r.hStart.size(), 0);
+  r.vCapped.assign(r.vStart.size(), 0);
+  r.cap.assign(n, 0);
   r.stamp = 0;
 }
 
 void Board::markReach(const IVec2& a) {
   ReachIndex& r = reach_;
   ++r.stamp;
+  r.hMarked.clear();
+  r.vMarked.clear();
   const int ai = (a.x + 1) + r.w * (a.y + 1);
+  auto setH = [&](int run) {
+    uint32_t& m = r.hMark[static_cast<size_t>(run)];
+    if (m != r.stamp) {
+      m = r.stamp;
+      r.hMarked.push_back(run);
+    }
+  };
+  auto setV = [&](int run) {
+    uint32_t& m = r.vMark[static_cast<size_t>(run)];
+    if (m != r.stamp) {
+      m = r.stamp;
+      r.vMarked.push_back(run);
+    }
+  };
   auto markH = [&](int run) {
-    r.hMark[static_cast<size_t>(run)] = r.stamp;
+    setH(run);
     const int s = r.hStart[static_cast<size_t>(run)];
-    for (int k = 0, n = r.hLen[static_cast<size_t>(run)]; k < n; ++k)
-      r.vMark[static_cast<size_t>(r.vRun[static_cast<size_t>(s + k)])] = r.stamp;
+    for (int k = 0, n = r.hLen[static_cast<size_t>(run)]; k < n; ++k) setV(r.vRun[static_cast<size_t>(s + k)]);
   };
   auto markV = [&](int run) {
-    r.vMark[static_cast<size_t>(run)] = r.stamp;
+    setV(run);
     const int s = r.vStart[static_cast<size_t>(run)];
-    for (int k = 0, n = r.vLen[static_cast<size_t>(run)]; k < n; ++k)
-      r.hMark[static_cast<size_t>(r.hRun[static_cast<size_t>(s + k * r.w)])] = r.stamp;
+    for (int k = 0, n = r.vLen[static_cast<size_t>(run)]; k < n; ++k) setH(r.hRun[static_cast<size_t>(s + k * r.w)]);
   };
   if (r.free[static_cast<size_t>(ai - 1)]) markH(r.hRun[static_cast<size_t>(ai - 1)]);
   if (r.free[static_cast<size_t>(ai + 1)]) markH(r.hRun[static_cast<size_t>(ai + 1)]);
   if (r.free[static_cast<size_t>(ai + r.w)]) markV(r.vRun[static_cast<size_t>(ai + r.w)]);
   if (r.free[static_cast<size_t>(ai - r.w)]) markV(r.vRun[static_cast<size_t>(ai - r.w)]);
+}
+
+void Board::markCaps() {
+  ReachIndex& r = reach_;
+  const int cells = r.w * r.h;
+  auto capH = [&](int run) {
+    uint32_t& c = r.hCapped[static_cast<size_t>(run)];
+    if (c == r.stamp) return;
+    c = r.stamp;
+    const int s = r.hStart[static_cast<size_t>(run)];
+    const int e = s + r.hLen[static_cast<size_t>(run)] - 1;
+    if (s % r.w != 0) r.cap[static_cast<size_t>(s - 1)] = r.stamp;
+    if (e % r.w != r.w - 1) r.cap[static_cast<size_t>(e + 1)] = r.stamp;
+  };
+  auto capV = [&](int run) {
+    uint32_t& c = r.vCapped[static_cast<size_t>(run)];
+    if (c == r.stamp) return;
+    c = r.stamp;
+    const int s = r.vStart[static_cast<size_t>(run)];
+    const int e = s + (r.vLen[static_cast<size_t>(run)] - 1) * r.w;
+    if (s - r.w >= 0) r.cap[static_cast<size_t>(s - r.w)] = r.stamp;
+    if (e + r.w < cells) r.cap[static_cast<size_t>(e + r.w)] = r.stamp;
+  };
+  // Every cell of a marked run is within two lines; the runs through those cells lead on.
+  for (size_t i = 0; i < r.hMarked.size(); ++i) {
+    const int run = r.hMarked[i];
+    capH(run);
+    const int s = r.hStart[static_cast<size_t>(run)];
+    for (int k = 0, n = r.hLen[static_cast<size_t>(run)]; k < n; ++k) capV(r.vRun[static_cast<size_t>(s + k)]);
+  }
+  for (size_t i = 0; i < r.vMarked.size(); ++i) {
+    const int run = r.vMarked[i];
+    capV(run);
+    const int s = r.vStart[static_cast<size_t>(run)];
+    for (int k = 0, n = r.vLen[static_cast<size_t>(run)]; k < n; ++k)
+      capH(r.hRun[static_cast<size_t>(s + k * r.w)]);
+  }
 }
 
 bool Board::inReach(int q) const {
@@ -238,10 +292,11 @@ void Board::pairSearch(F&& found) {
     size_t k = static_cast<size_t>(posInFace[static_cast<size_t>(a)]) + 1;
     if (k >= byFace.size() || tile(byFace[k]).face() != ta.face()) continue;
     markReach(ta.cell);
+    markCaps();
     for (; k < byFace.size() && tile(byFace[k]).face() == ta.face(); ++k) {
       const int b = byFace[k];
       const BoardTile& tb = tile(b);
-      if (adjacent(ta.cell, tb.cell) || reachesBlocked(tb.cell)) {
+      if (adjacent(ta.cell, tb.cell) || capped(tb.cell)) {
         if (!found(a, b)) return;
       }
     }

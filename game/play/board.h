@@ -186,6 +186,8 @@ class Board : public TileHolder {
     std::vector<int> hRun, vRun;
     std::vector<int> hStart, hLen, vStart, vLen;
     std::vector<uint32_t> hMark, vMark;
+    std::vector<int> hMarked, vMarked;  // runs marked for the current cell
+    std::vector<uint32_t> hCapped, vCapped, cap;
     uint32_t stamp = 0;
   };
   void buildReach();
@@ -194,6 +196,12 @@ class Board : public TileHolder {
   bool inReach(int q) const;
   // Whether a third line joins the marked cells to the blocking cell b (adjacency aside).
   bool reachesBlocked(const IVec2& b) const;
+  // Marks every blocking cell a third line reaches: the cells just beyond both ends of every
+  // run that holds a marked cell. Then reachesBlocked is one look-up: capped(b).
+  void markCaps();
+  bool capped(const IVec2& b) const {
+    return reach_.cap[static_cast<size_t>((b.x + 1) + reach_.w * (b.y + 1))] == reach_.stamp;
+  }
   // Whether the marked cells join the free cell d.
   bool reachesFree(const IVec2& d) const;
   template <class F>
