@@ -360,7 +360,8 @@ void LevelPlay::onClearCleared(int clearTile) {
   }
   const ToolConfig& cfg = state_->getClearConfig();
   if (cfg.regnt && rocketsRegenerated_ < cfg.regntCnt) {
-    steps_.schedule("create_clear", now_, 1.5f, [this] { createClear(); });
+    // Two rockets may be put back within the wait: each has its own key.
+    steps_.schedule("create_clear" + std::to_string(rocketsRegenerated_), now_, 1.5f, [this] { createClear(); });
     ++rocketsRegenerated_;
   }
 }
@@ -371,7 +372,7 @@ void LevelPlay::onToolTrigerred(int id) {
   auto it = std::find(bombs_.begin(), bombs_.end(), id);
   if (it != bombs_.end()) bombs_.erase(it);
   board_.removeTool(id);
-  steps_.schedule("bomb_explode", now_, 1.0f, [this] { onBomb(); });
+  steps_.schedule("bomb_explode" + std::to_string(id), now_, 1.0f, [this] { onBomb(); });
 }
 
 void LevelPlay::onBomb() { fail(kFailModeBomb); }

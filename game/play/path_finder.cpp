@@ -117,7 +117,7 @@ ConnectPath PathFinder::hasPathWithOffset(TileHolder* holder, const IVec2& a, co
     ConnectPath r = hasPathBetween(holder, p, b);
     if (r.isMatch()) {
       // The recursive definition adds the line of every step taken, from the last step back to
-      // the first; collinear touching pieces merge, so this is the same as adding them in turn.
+      // the first; collinear touching segments merge, so this is the same as adding them in turn.
       IVec2 back = p;
       while (!(back == a)) {
         const IVec2 prev{back.x - step.x, back.y - step.y};

@@ -118,7 +118,7 @@ TEST(BoardMoves, LinesCompactTowardsTheMoveAndStopAtBarriers) {
       {"one cell right", {"12.3"}, 2, MoveDir::Right, {".123"}},
       {"one cell up, barrier above", {"#", "1", "2"}, 2, MoveDir::Up, {"#", "1", "2"}},
       {"one cell down", {"1", "2", "."}, 2, MoveDir::Down, {".", "1", "2"}},
-      {"halves part (up)", {".", "1", ".", "5", ".", "2", "."}, 3, MoveDir::Up, {"1", ".", ".", "5", ".", ".", "2"}},
+      {"halves move apart (up)", {".", "1", ".", "5", ".", "2", "."}, 3, MoveDir::Up, {"1", ".", ".", "5", ".", ".", "2"}},
       {"halves close (down)", {"1", ".", ".", "5", ".", ".", "2"}, 3, MoveDir::Down,
        {".", ".", "1", "5", "2", ".", "."}},
       {"upper rows left, lower rows right", {".1", "5.", ".2"}, 3, MoveDir::Left, {"1.", "5.", ".2"}},

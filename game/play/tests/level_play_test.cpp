@@ -93,6 +93,25 @@ struct Level {
   }
 };
 
+TEST(StepQueue, PendingKeysKeepTheirTimerAndStepsRunInLaterPasses) {
+  StepQueue q;
+  std::vector<std::string> ran;
+  q.schedule("k", 0.0, 1.0f, [&] { ran.push_back("first"); });
+  q.schedule("k", 0.5, 1.0f, [&] { ran.push_back("second"); });  // still pending: no second step
+  q.schedule("k2", 0.5, 0.2f, [&] {
+    ran.push_back("k2");
+    // A step that ran is no longer pending: it may schedule its own key again.
+    q.schedule("k2", 0.7, 0.f, [&] { ran.push_back("k2 again"); });
+  });
+  q.run(0.6);
+  EXPECT_TRUE(ran.empty());
+  q.run(0.7);
+  EXPECT_EQ(ran, (std::vector<std::string>{"k2"})) << "a step never runs in the pass that scheduled it";
+  q.run(1.0);
+  EXPECT_EQ(ran, (std::vector<std::string>{"k2", "k2 again", "first"}));
+  EXPECT_TRUE(q.empty());
+}
+
 // Two matchable pairs on top; two tiles of one face walled in below.
 const std::vector<std::string> kSelect = {
     "22.33",
