@@ -247,7 +247,6 @@ TEST(LevelPlayMoves, ADueMoveIsConsumedButSkippedWithFewerThan15Tiles) {
   many.settle();
   EXPECT_EQ(many.rec.moves, 1);
   EXPECT_FALSE(many->isMoving());
-  EXPECT_EQ(many->board().tileAt({0, 0}), many->board().tileAt({0, 0}));
   EXPECT_GE(many->board().tileAt({0, 0}), 0) << "the row closed up to the left";
 }
 
