@@ -43,10 +43,14 @@ function(tm_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main tm_flags)
+  # Several labels must stay one property value: unescaped, the second label is read as the next
+  # property name and takes TIMEOUT and ENVIRONMENT with it. The value is expanded as a list
+  # several times on its way to set_tests_properties, hence the depth of the escape.
+  string(REPLACE ";" "\\\\\\\\\\\\\;" labels "${A_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${A_LABELS}" TIMEOUT 120
+    PROPERTIES LABELS "${labels}" TIMEOUT 120
                ENVIRONMENT "TM_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
