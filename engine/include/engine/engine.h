@@ -28,3 +28,9 @@
 #include "engine/scene/clipping_region.h"
 #include "engine/scene/transition.h"
 #include "engine/ui/widget.h"
+// particles
+#include "engine/render/particle_system.h"
+// skeletons
+#include "engine/skel/atlas.h"
+#include "engine/skel/skeleton_animation.h"
+#include "engine/skel/skeleton_data.h"
