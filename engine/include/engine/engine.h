@@ -53,3 +53,9 @@
 #include "engine/text/font_metrics.h"
 #include "engine/text/label.h"
 #include "engine/text/rich_text.h"
+// particles
+#include "engine/render/particle_system.h"
+// skeletons
+#include "engine/skel/atlas.h"
+#include "engine/skel/skeleton_animation.h"
+#include "engine/skel/skeleton_data.h"
