@@ -28,3 +28,9 @@
 #include "engine/scene/clipping_region.h"
 #include "engine/scene/transition.h"
 #include "engine/ui/widget.h"
+// scroll
+#include "engine/ui/layout_container.h"
+#include "engine/ui/layout_parameter.h"
+#include "engine/ui/list_view.h"
+#include "engine/ui/page_view.h"
+#include "engine/ui/scroll_view.h"
