@@ -102,6 +102,8 @@ TEST_F(ScrollViewTest, ChildrenLiveInTheInnerContainer) {
   ASSERT_EQ(view->getChildren().size(), 1u);
   EXPECT_EQ(view->getChildren()[0], a);
   EXPECT_EQ(h.find("a"), a);
+  EXPECT_EQ(view->getChildByName("a"), a);
+  EXPECT_EQ(view->getChildrenCount(), 1);
   view->removeChild(a);
   EXPECT_EQ(a->getParent(), nullptr);
   view->addChild(Node::create());

@@ -244,6 +244,14 @@ const std::vector<Node*>& ScrollView::getChildren() const {
   return inner_ ? inner_->getChildren() : Node::getChildren();
 }
 
+Node* ScrollView::getChildByName(const std::string& name) const {
+  return inner_ ? inner_->getChildByName(name) : Node::getChildByName(name);
+}
+
+Node* ScrollView::getChildByTag(int tag) const {
+  return inner_ ? inner_->getChildByTag(tag) : Node::getChildByTag(tag);
+}
+
 // ---------------------------------------------------------------- moves
 
 void ScrollView::moveInnerContainer(const Vec2& delta, bool reflectChanges) {

@@ -19,17 +19,18 @@
 // container sits at start + delta × p, or × (1 − (1 − p)³) when attenuated. Bounce-back and
 // inertia are attenuated. A touch on the view stops an automatic scroll.
 //
-// Children go into the inner container (addChild, removeChild and getChildren speak of its
-// children). Child widgets claim touches first and hand their phases to interceptTouchEvent:
-// the view leaves the gesture to the child until the finger has left its start point by more
-// than the child-focus cancel distance (inches: the travel in design units times the GL view's
-// scale over the device's dots per inch; 0.039 by default), then turns the child's highlight
-// off, so its release is no click, and scrolls. The view's own touch handlers and its
-// interception pass nothing on to ancestor widgets: a view nested in another one decides in a
-// subclass what to hand on. The view clips its children to the window.
+// Children go into the inner container (addChild, removeChild, getChildren and the lookups by
+// name and tag speak of its children). Child widgets claim touches first and hand their phases
+// to interceptTouchEvent: the view leaves the gesture to the child until the finger has left
+// its start point by more than the child-focus cancel distance (inches: the travel in design
+// units times the GL view's scale over the device's dots per inch; 0.039 by default), then
+// turns the child's highlight off, so its release is no click, and scrolls. The view's own
+// touch handlers and its interception pass nothing on to ancestor widgets: a view nested in
+// another one decides in a subclass what to hand on. The view clips its children to the window.
 #include <deque>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "engine/events/touch.h"
@@ -98,6 +99,9 @@ class ScrollView : public LayoutContainer {
   void removeChild(Node* child, bool cleanup = true) override;
   void removeAllChildren(bool cleanup = true);
   const std::vector<Node*>& getChildren() const override;
+  ssize_t getChildrenCount() const { return static_cast<ssize_t>(getChildren().size()); }
+  Node* getChildByName(const std::string& name) const;
+  Node* getChildByTag(int tag) const;
 
   // Each stops an automatic scroll and moves once through moveInnerContainer (also when the
   // container is already there). Percentages run from 0 (top, left) to 100.
