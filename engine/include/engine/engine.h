@@ -59,3 +59,9 @@
 #include "engine/skel/atlas.h"
 #include "engine/skel/skeleton_animation.h"
 #include "engine/skel/skeleton_data.h"
+// scroll
+#include "engine/ui/layout_container.h"
+#include "engine/ui/layout_parameter.h"
+#include "engine/ui/list_view.h"
+#include "engine/ui/page_view.h"
+#include "engine/ui/scroll_view.h"

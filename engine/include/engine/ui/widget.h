@@ -13,6 +13,7 @@
 
 #include "engine/base/ref.h"
 #include "engine/scene/node.h"
+#include "engine/ui/layout_parameter.h"  // scroll
 
 namespace engine {
 class Event;
@@ -106,6 +107,15 @@ class Widget : public Node {
   Vec2 touchBeganPosition_;
   Vec2 touchMovePosition_;
   Vec2 touchEndPosition_;
+
+  // scroll: how a layout container places this widget; null leaves the container's defaults.
+ public:
+  void setLayoutParameter(LayoutParameter* parameter) { layoutParameter_ = parameter; }
+  LayoutParameter* getLayoutParameter() const { return layoutParameter_.get(); }
+
+ private:
+  RefPtr<LayoutParameter> layoutParameter_;
+  // scroll end
 };
 
 }  // namespace engine::ui
