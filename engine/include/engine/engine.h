@@ -53,3 +53,7 @@
 #include "engine/text/font_metrics.h"
 #include "engine/text/label.h"
 #include "engine/text/rich_text.h"
+// frame animate, edit box, check box
+#include "engine/actions/frame_animate.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/edit_box.h"
