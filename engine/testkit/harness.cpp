@@ -14,6 +14,7 @@
 #include "engine/base/random.h"
 #include "engine/events/event_dispatcher.h"  // input
 #include "engine/ui/widget.h"                // input
+#include "engine/ui/edit_box.h"              // edit box
 #include "engine/base/ref.h"
 #include "engine/net/http_client.h"
 #include "engine/platform/application.h"
@@ -389,6 +390,15 @@ void Harness::keyUp(KeyCode key) { sendKey(key, false); }
 void Harness::pressBack() {
   keyDown(KeyCode::Back);
   keyUp(KeyCode::Back);
+}
+
+// edit box
+bool Harness::type(ui::EditBox* box, const std::string& text, bool pressReturn) {
+  if (!box) {
+    ADD_FAILURE() << "type: no edit box";
+    return false;
+  }
+  return box->simulateTyping(text, pressReturn);
 }
 
 std::vector<std::string> Harness::topListenersAt(Vec2 p) const {

@@ -215,3 +215,27 @@ TEST(RichText, PiecesEnterWithTheTreeAndDumpShowsThem) {
 }
 
 }  // namespace
+
+TEST(RichText, IsAWidgetThatLeavesTouchesToItsScreen) {
+  Harness h;
+  Scene* scene = Scene::create();
+  const std::string href = "https://example.test/terms";
+  RichText* r = RichText::createWithMarkup("see <a href='" + href + "'>terms</a>", {{RichText::kFontSize, "10"}});
+  r->setPosition(200, 300);
+  scene->addChild(r);
+  h.runScene(scene);
+  ASSERT_NE(dynamic_cast<ui::Widget*>(r), nullptr);
+  EXPECT_FALSE(r->isTouchEnabled());
+  EXPECT_TRUE(h.topListenersAt({200, 300}).empty());
+
+  // A screen finds the link piece by its tag and tests a world point against it.
+  Node* link = r->getProtectedChildByTag(RichText::linkTag(href));
+  ASSERT_NE(link, nullptr);
+  const Vec2 onLink = h.worldCenter(link);
+  EXPECT_TRUE(link->getBoundingBox().containsPoint(r->convertToNodeSpace(onLink)));
+  EXPECT_FALSE(link->getBoundingBox().containsPoint(r->convertToNodeSpace(h.worldCenter(r->getChildren()[0]))));
+
+  // As a widget it fades its pieces with it.
+  r->setOpacity(0);
+  EXPECT_EQ(link->getDisplayedOpacity(), 0);
+}

@@ -65,3 +65,7 @@
 #include "engine/ui/list_view.h"
 #include "engine/ui/page_view.h"
 #include "engine/ui/scroll_view.h"
+// frame animate, edit box, check box
+#include "engine/actions/frame_animate.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/edit_box.h"

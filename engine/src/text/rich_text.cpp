@@ -243,11 +243,7 @@ RichText* RichText::createWithMarkup(const std::string& markup, const RichTextDe
   return r;
 }
 
-bool RichText::init() {
-  if (!Node::init()) return false;
-  setAnchorPoint({0.5f, 0.5f});
-  return true;
-}
+bool RichText::init() { return Widget::init(); }
 
 bool RichText::initWithMarkup(const std::string& markup, const RichTextDefaults& defaults) {
   if (!init()) return false;
@@ -283,18 +279,18 @@ void RichText::setHorizontalAlignment(TextHAlign align) {
 void RichText::setContentSize(const Size& size) {
   requested_ = {std::isfinite(size.width) && size.width > 0 ? size.width : 0.f,
                 std::isfinite(size.height) && size.height > 0 ? size.height : 0.f};
-  Node::setContentSize(requested_);
+  Widget::setContentSize(requested_);
   changed();
 }
 
 const Size& RichText::getContentSize() const {
   ensureLayout();
-  return Node::getContentSize();
+  return Widget::getContentSize();
 }
 
 const std::vector<Node*>& RichText::getChildren() const {
   ensureLayout();
-  return Node::getChildren();
+  return Widget::getChildren();
 }
 
 void RichText::layoutText() {
@@ -331,7 +327,7 @@ std::vector<Label*> RichText::linkLabels(const std::string& href) const {
 
 void RichText::visit(Renderer* renderer, const Affine& parentTransform, uint32_t parentFlags) {
   ensureLayout();
-  Node::visit(renderer, parentTransform, parentFlags);
+  Widget::visit(renderer, parentTransform, parentFlags);
 }
 
 void RichText::ensureLayout() const {
@@ -410,7 +406,7 @@ void RichText::rebuild() {
 
   const float width = adapt_ || requested_.width <= 0 ? textWidth : requested_.width;
   const float height = adapt_ || requested_.height <= 0 ? textHeight : requested_.height;
-  Node::setContentSize({width, height});
+  Widget::setContentSize({width, height});
 
   std::u32string codePoints;
   codePoints.reserve(glyphs.size());

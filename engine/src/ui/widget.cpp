@@ -169,6 +169,7 @@ void Widget::onTouchEnded(Touch* touch, Event* event) {
     report(TouchEventType::Canceled);
     return;
   }
+  onClickReleased();  // check box, edit box
   report(TouchEventType::Ended);
   if (clickCallback_) {
     auto fn = clickCallback_;  // the handler may replace itself

@@ -4,12 +4,14 @@
 // a child: the timer draws it. Its content size is the sprite's; anchor (0.5, 0.5). Nothing is
 // clipped here: the timer keeps the state a renderer would use. Defaults: radial, midpoint
 // (0.5, 0.5), bar change rate (1, 1), 0 %, clockwise.
+#include "engine/actions/action_targets.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/node.h"
 
 namespace engine {
 
-class ProgressTimer : public Node {
+// Driven by the ProgressTo and ProgressFromTo actions.
+class ProgressTimer : public Node, public PercentageTarget {
  public:
   enum class Type { Radial, Bar };
 
@@ -33,8 +35,8 @@ class ProgressTimer : public Node {
   void setBarChangeRate(const Vec2& rate) { barChangeRate_ = rate; }
   Vec2 getBarChangeRate() const { return barChangeRate_; }
   // Clamped to [0, 100]; NaN counts as 0.
-  void setPercentage(float percentage);
-  float getPercentage() const { return percentage_; }
+  void setPercentage(float percentage) override;
+  float getPercentage() const override { return percentage_; }
   // Counter-clockwise sweep (radial) or shrinking from the full picture (bar).
   void setReverseDirection(bool reverse) { reverse_ = reverse; }
   bool isReverseDirection() const { return reverse_; }

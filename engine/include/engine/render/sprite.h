@@ -3,6 +3,7 @@
 // frame. Its content size is the untrimmed size of what it shows. Anchor (0.5, 0.5).
 #include <string>
 
+#include "engine/actions/action_targets.h"
 #include "engine/base/ref.h"
 #include "engine/render/sprite_frame.h"
 #include "engine/render/texture.h"
@@ -10,7 +11,8 @@
 
 namespace engine {
 
-class Sprite : public Node {
+// Mirrored by the FlipX and FlipY actions.
+class Sprite : public Node, public FlipTarget {
  public:
   // Every create answers null when the image, texture or frame cannot be had; the failing
   // lookup logs one line.
@@ -57,8 +59,8 @@ class Sprite : public Node {
   SpriteFrame* getSpriteFrame() const;
   bool isFrameDisplayed(const SpriteFrame* frame) const { return frame && frame == frame_.get(); }
 
-  void setFlippedX(bool flipped) { flippedX_ = flipped; }
-  void setFlippedY(bool flipped) { flippedY_ = flipped; }
+  void setFlippedX(bool flipped) override { flippedX_ = flipped; }
+  void setFlippedY(bool flipped) override { flippedY_ = flipped; }
   bool isFlippedX() const { return flippedX_; }
   bool isFlippedY() const { return flippedY_; }
 

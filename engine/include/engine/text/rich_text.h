@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "engine/math/color.h"
-#include "engine/scene/node.h"
 #include "engine/text/label.h"
+#include "engine/ui/widget.h"
 
 namespace engine::ui {
 
@@ -68,7 +68,7 @@ struct RichPiece {
   int line = 0;
 };
 
-class RichText : public Node {
+class RichText : public Widget {
  public:
   static constexpr const char* kFontSize = "fontSize";
   static constexpr const char* kFontFace = "fontFace";
@@ -83,7 +83,8 @@ class RichText : public Node {
   static RichText* createWithMarkup(const std::string& markup, const RichTextDefaults& defaults = {});
   RichText();
   ~RichText() override;
-  // Anchored at its centre, adapting its content size, per-word wrapping, left-aligned.
+  // A widget (touch off until asked for), anchored at its centre, adapting its content size,
+  // per-word wrapping, left-aligned.
   bool init() override;
   bool initWithMarkup(const std::string& markup, const RichTextDefaults& defaults);
   std::string typeName() const override { return "RichText"; }

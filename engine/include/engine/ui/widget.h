@@ -85,6 +85,9 @@ class Widget : public Node {
   virtual void onPressStateChangedToNormal() {}
   virtual void onPressStateChangedToPressed() {}
   virtual void onPressStateChangedToDisabled() {}
+  // check box, edit box: a release while highlighted (a click), before the Ended report and the
+  // click listener, so both see what the click changed.
+  virtual void onClickReleased() {}
 
  private:
   enum class PressState { None, Normal, Pressed, Disabled };

@@ -24,6 +24,7 @@
 namespace engine {
 class Node;
 class Scene;
+namespace ui { class EditBox; }  // edit box
 }  // namespace engine
 
 namespace engine::test {
@@ -105,6 +106,10 @@ class Harness {
   // touch, and a swallowing one ends the list; other listeners decide for themselves and are
   // always listed. Nothing is dispatched.
   std::vector<std::string> topListenersAt(Vec2 p) const;
+  // edit box: the keyboard's work (EditBox::simulateTyping): editing opens when it is not open,
+  // the text is set and reported once, then with return editing ends and return is reported.
+  // False when the box cannot edit; a null box fails the test.
+  bool type(ui::EditBox* box, const std::string& text, bool pressReturn = true);
 
   // ---- reading back (root defaults to the running scene)
   Scene* runningScene() const;
