@@ -220,7 +220,9 @@ TEST_F(LocalizationTest, ChangingTheLanguageStoresReloadsAndTellsEveryoneOnce) {
   EXPECT_EQ(L_STR("SETTING"), "EINSTELLUNGEN");
 
   zorva::setLang(LanguageType::Japanese);
+  h().settle();
   EXPECT_THAT(calls, ::testing::ElementsAre("a:de", "b:de", "b:ja"));
+  EXPECT_THAT(uploaded, ::testing::ElementsAre("de", "ja"));
   // The choice was flushed: a process that dies now still finds it.
   h().kill();
   zorva::resetLocalization();
