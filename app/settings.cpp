@@ -1,15 +1,11 @@
 #include "app/settings.h"
 
+#include "app/sounds.h"
 #include "engine/platform/settings_store.h"
 
 namespace {
 
 engine::SettingsStore* store() { return engine::SettingsStore::getInstance(); }
-
-std::function<void(bool)>& musicSwitchHandler() {
-  static std::function<void(bool)> handler;
-  return handler;
-}
 
 }  // namespace
 
@@ -101,10 +97,9 @@ bool Settings::isMusicOn(bool def) { return getBool(kMusicOn, def); }
 
 void Settings::setMusicOn(bool on) {
   set(kMusicOn, on);
-  if (musicSwitchHandler()) musicSwitchHandler()(on);
+  if (on) Sounds::playBackgroundMusic();
+  else Sounds::stopBackgroundMusic();
 }
-
-void Settings::setMusicSwitchHandler(std::function<void(bool on)> handler) { musicSwitchHandler() = std::move(handler); }
 
 void Settings::clearAllData() {
   store()->clearAll();

@@ -9,7 +9,6 @@
 // current language), "skip_update" (the update check), "inst_ref_reported", the "userInfo..."
 // keys and "Day_1_retention" ... "Day_7_retention" (the user trackers) and "cheating" (the cheat
 // tool). clearAllData removes those as well.
-#include <functional>
 #include <string>
 
 class Settings {
@@ -26,11 +25,9 @@ class Settings {
   static void set(const char* key, const char* value) { set(key, std::string(value ? value : "")); }
 
   static bool isMusicOn(bool def);
-  // Writes "music" and flushes, then stops the background music (off) or starts it (on).
+  // Writes "music" and flushes, then stops the background music (off) or starts it when it is
+  // not already playing (on).
   static void setMusicOn(bool on);
-  // Where the music switch reaches the sounds: Sounds::stopBackgroundMusic for false,
-  // Sounds::playBackgroundMusic for true. Unset, the switch only stores its value.
-  static void setMusicSwitchHandler(std::function<void(bool on)> handler);
 
   // Removes every key of the store, the other parts' keys included, and flushes.
   static void clearAllData();

@@ -5,6 +5,8 @@
 
 #include <variant>
 
+#include "app/sounds.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/test/harness.h"
 
 namespace {
@@ -131,20 +133,26 @@ TEST_F(SettingsTest, AValueOfAnotherTypeReadsAsItsConversionOrTheDefault) {
 }
 
 TEST_F(SettingsTest, TheMusicSwitchStoresThenStopsOrStartsTheMusic) {
-  std::vector<std::string> calls;
-  Settings::setMusicSwitchHandler([&](bool on) {
-    calls.push_back(std::string(on ? "play" : "stop") + (Settings::isMusicOn(!on) == on ? " after store" : ""));
-  });
+  h.files().addVirtualFile(Sounds::kBackgroundMusic, engine::Data::fromString("track"));
   EXPECT_TRUE(Settings::isMusicOn(true));
+  Sounds::playBackgroundMusic();
+  const std::vector<int> playing = engine::AudioEngine::activeIds();
+  ASSERT_EQ(playing.size(), 1u);
+
   Settings::setMusicOn(false);
+  EXPECT_FALSE(Settings::isMusicOn(true));
+  EXPECT_EQ(engine::AudioEngine::getState(playing[0]), engine::AudioState::Error) << "stopped";
   Settings::setMusicOn(true);
-  EXPECT_THAT(calls, ::testing::ElementsAre("stop after store", "play after store"));
+  Settings::setMusicOn(true);
+  std::vector<std::string> ops;
+  for (const auto& r : h.audio()) ops.push_back(r.op + " " + r.file + (r.op == "play" && r.loop ? " loop" : ""));
+  EXPECT_THAT(ops, ::testing::ElementsAre("play sfx/bg.mp3 loop", "stop sfx/bg.mp3", "play sfx/bg.mp3 loop"))
+      << "switching on again while the track plays starts nothing";
+
+  // Each switch was flushed at once.
   Settings::setMusicOn(false);
   h.kill();
   EXPECT_FALSE(Settings::isMusicOn(true));
-  Settings::setMusicSwitchHandler(nullptr);
-  Settings::setMusicOn(true);
-  EXPECT_TRUE(Settings::isMusicOn(false));
 }
 
 TEST_F(SettingsTest, ClearingAllDataRemovesEveryKeyForGood) {

@@ -12,17 +12,14 @@
 #include "engine/platform/file_system.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/net/network_utils.h"
-#include "framework/services/platform_seam.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/json_read.h"
+#include "platform/mellix/mellix.h"
+#include "platform/user_info_tracker.h"
 
 using nlohmann::json;
 
 namespace {
-
-// The social platforms of the bridge's sign-out call.
-constexpr int kPlatformFacebook = 1;
-constexpr int kPlatformGoogle = 51;
 
 // Writes through a temporary file in the same folder, created readable by the owner only, then
 // renames it over the old file, so a reader never sees half a file.
@@ -110,11 +107,10 @@ void AccountStore::signInAnonymously(const std::function<void(bool)>& callback) 
   if (registering_) return;
   registering_ = true;
 
-  const zorva::PlatformSeam& seam = zorva::platformSeam();
   const json body = {
-      {"package_name", zorva::callSeam(seam.getPackage)}, {"country", zorva::callSeam(seam.getCountry)},
-      {"timezone", zorva::callSeam(seam.getTimeZone)},    {"os", zorva::callSeam(seam.getOsVersion)},
-      {"model", zorva::callSeam(seam.getModel)},          {"adid", zorva::callSeam(seam.getAdjustId)},
+      {"package_name", mellix::getPackage()}, {"country", mellix::getCountry()},
+      {"timezone", mellix::getTimeZone()},    {"os", mellix::getOsVersion()},
+      {"model", mellix::getModel()},          {"adid", mellix::getAdjustId()},
   };
   // The store lives for the process, so the reply may find it through `this`.
   zorva::NetworkUtils::POST("user/register", body,
@@ -134,7 +130,7 @@ void AccountStore::finishRegistration(bool ok, const std::string& body) {
     } else {
       record_ = info;
       saveData();
-      zorva::callSeam(zorva::platformSeam().onUserInfoChanged);
+      zorva::UserInfoTracker::onUserInfoChanged();
     }
   }
   engine::log("[Account] registration %s", ok ? "accepted" : "failed");
@@ -145,8 +141,8 @@ void AccountStore::finishRegistration(bool ok, const std::string& body) {
 
 void AccountStore::signOut() {
   if (record_) {
-    if (record_->type == AccountType::Facebook) zorva::callSeam(zorva::platformSeam().signOut, kPlatformFacebook);
-    if (record_->type == AccountType::Google) zorva::callSeam(zorva::platformSeam().signOut, kPlatformGoogle);
+    if (record_->type == AccountType::Facebook) mellix::signOut(mellix::kFacebook);
+    if (record_->type == AccountType::Google) mellix::signOut(mellix::kGoogle);
     record_->clear();
     saveData();
   }

@@ -5,8 +5,9 @@
 #include "engine/base/log.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/settings_store.h"
-#include "framework/services/platform_seam.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "framework/services/util/documents.h"
+#include "platform/user_info_tracker.h"
 
 using nlohmann::json;
 
@@ -132,7 +133,9 @@ void loadThreeFiles(LanguageType lang, StringTable& table) {
   if (!extra.empty()) loadStringTable(extra + "/" + file, table);
 }
 
-bool hasFrame(const std::string& name) { return callSeam(platformSeam().hasSpriteFrame, name); }
+bool hasFrame(const std::string& name) {
+  return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name) != nullptr;
+}
 
 }  // namespace
 
@@ -185,7 +188,7 @@ void setLang(LanguageType lang) {
   // A listener may register or remove listeners while it is told.
   const std::vector<LanguageChangeListener*> listeners = state().listeners;
   for (LanguageChangeListener* l : listeners) l->onLanguageChanged();
-  callSeam(platformSeam().onUserInfoChanged);
+  UserInfoTracker::onUserInfoChanged();
 }
 
 void loadStrings() {

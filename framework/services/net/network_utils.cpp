@@ -7,10 +7,10 @@
 #include "engine/net/http_client.h"
 #include "engine/platform/file_system.h"
 #include "framework/services/config/deployment.h"
-#include "framework/services/platform_seam.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/strings.h"
 #include "game/social/account_store.h"
+#include "platform/mellix/mellix.h"
 
 using engine::net::HttpClient;
 using engine::net::HttpRequest;
@@ -72,16 +72,15 @@ HttpRequest* createRequest(const std::string& path, const NetworkUtils::HeaderMa
   const std::string& base = kBaseUrl();
   if (base.empty()) return nullptr;
 
-  const PlatformSeam& seam = platformSeam();
   const std::string token = AccountStore::shared()->getToken();
   std::vector<std::string> lines;
   for (const auto& [key, value] : headers) lines.push_back(key + ":" + value);
   lines.push_back("Accept-Encoding:gzip");
   addIfSet(lines, "X-KDB-SESSION-TOKEN:", token);
-  lines.push_back("X-CLIENT:android/" + callSeam(seam.getVersion) + "/" + callSeam(seam.getBuild));
-  addIfSet(lines, "X-DEVICE-AD-ID:", callSeam(seam.getAdjustId));
-  addIfSet(lines, "X-GOOGLE-ID:", callSeam(seam.getGoogleAdId));
-  addIfSet(lines, "X-COUNTRY:", callSeam(seam.getCountry));
+  lines.push_back("X-CLIENT:android/" + mellix::getVersion() + "/" + mellix::getBuild());
+  addIfSet(lines, "X-DEVICE-AD-ID:", mellix::getAdjustId());
+  addIfSet(lines, "X-GOOGLE-ID:", mellix::getGoogleAdId());
+  addIfSet(lines, "X-COUNTRY:", mellix::getCountry());
 
   auto* request = new HttpRequest();
   request->setUrl(base + path);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "framework/services/util/json_read.h"
+#include "host/desktop_java_side.h"
 #include "harness_support.h"
 
 using engine::logcap::contains;
@@ -130,21 +131,36 @@ TEST_F(DocumentsTest, ZipEntriesAreDecodedFromPlainArchives) {
 TEST_F(DocumentsTest, ZipsInsideTheAppPackageAreReadThroughTheJavaSide) {
   const std::string package = writable("apk/");
   std::filesystem::create_directories(package + "data");
-  writeZip(package + "data/folders.bin", {{"list.bin", msgpack({"a"})}});
+  writeZip(package + "data/folders.bin", {{"list.bin", msgpack({"from java"})}});
   h().files().setPackageMode(package);
   h().files().setSearchPaths({""});
   ASSERT_EQ(h().files().fullPath("data/folders.bin"), "assets/data/folders.bin");
 
-  std::vector<std::string> asked;
-  zorva::platformSeam().readZipEntry = [&](const std::string& zipPath, const std::string& entry) {
-    asked.push_back(zipPath + "|" + entry);
-    return entry == "list.bin" ? engine::Data::fromString(msgpack({"from java"})) : engine::Data();
-  };
+  // The desktop Java side reads the package's zip files itself, as the app's asset manager does.
+  engine::java::DesktopJavaConfig config;
+  config.packageRoot = package;
+  engine::java::DesktopJavaSide(config).install();
+  java().clearCalls();
+
   EXPECT_EQ(loadMsgpackInZip("data/folders.bin", "list.bin"), json({"from java"}));
   engine::logcap::clear();
   EXPECT_TRUE(loadMsgpackInZip("data/folders.bin", "other.bin").is_null());
   EXPECT_TRUE(contains("Fail to load: other.bin"));
-  EXPECT_THAT(asked, ::testing::ElementsAre("data/folders.bin|list.bin", "data/folders.bin|other.bin"));
+
+  std::vector<std::string> asked;
+  for (const auto& call : java().calls()) {
+    EXPECT_EQ(call.method, "readZipEntry");
+    EXPECT_EQ(call.signature, "(Ljava/lang/String;Ljava/lang/String;)[B");
+    asked.push_back(std::get<std::string>(call.args.at(0)) + "|" + std::get<std::string>(call.args.at(1)));
+  }
+  EXPECT_THAT(asked, ::testing::ElementsAre("data/folders.bin|list.bin", "data/folders.bin|other.bin"))
+      << "the zip path goes to Java as the caller gave it";
+
+  // An app without the method reads as no data.
+  java().clear();
+  engine::logcap::clear();
+  EXPECT_TRUE(loadMsgpackInZip("data/folders.bin", "list.bin").is_null());
+  EXPECT_TRUE(contains("Fail to load: list.bin"));
 }
 
 TEST_F(DocumentsTest, DumpsReplaceBytesThatAreNotUtf8) {

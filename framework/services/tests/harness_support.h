@@ -1,6 +1,8 @@
 #pragma once
 // The fixture of the services tests that need the engine: a harness over the repository's
-// assets, a quiet captured log, and the platform seam and language state of a fresh process.
+// assets, a quiet captured log, the language state of a fresh process, and a Java side that
+// defines nothing until a test defines the methods it needs (every bridge call then answers its
+// zero value, as for an app without that method).
 #include <zip.h>
 
 #include <cstdlib>
@@ -14,7 +16,9 @@
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
 #include "framework/services/i18n/localization.h"
-#include "framework/services/platform_seam.h"
+#include "host/desktop_env.h"
+#include "host/java_registry.h"
+#include "platform/mellix/mellix.h"
 
 namespace svc_test {
 
@@ -33,21 +37,35 @@ class HarnessTest : public ::testing::Test {
     config.fullLocale = locale.second;
     harness = std::make_unique<engine::test::Harness>(config);
     engine::logcap::setEcho(false);
-    zorva::platformSeam() = zorva::PlatformSeam();
+    javaEnv = &engine::java::installDesktopEnv();
+    javaEnv->reset();
+    java().clear();
+    java().clearCalls();
     zorva::resetLocalization();
   }
   void TearDown() override {
-    zorva::platformSeam() = zorva::PlatformSeam();
+    // The bridge leaves no local reference, buffer or pending exception behind.
+    EXPECT_EQ(javaEnv->liveObjects(), 0u);
+    EXPECT_EQ(javaEnv->pinnedBuffers(), 0u);
+    for (const std::string& m : javaEnv->misuses()) ADD_FAILURE() << m;
+    java().clear();
     harness.reset();
     engine::logcap::setEcho(true);
   }
 
   engine::test::Harness& h() { return *harness; }
+  static engine::java::JavaRegistry& java() { return engine::java::JavaRegistry::instance(); }
+  // Defines a text query of the app's main Java class ("()Ljava/lang/String;").
+  static void javaText(const std::string& method, const std::string& answer) {
+    java().define(mellix::kJavaClass, method, "()Ljava/lang/String;",
+                  [answer](const auto&) { return engine::java::JValue{answer}; });
+  }
   std::string writable(const std::string& name) const { return harness->writablePath(name); }
 
   // The device locale the harness starts with; set before SetUp runs.
   std::pair<std::string, std::string> locale{"en", "en_US"};
   std::unique_ptr<engine::test::Harness> harness;
+  engine::java::DesktopEnv* javaEnv = nullptr;
 };
 
 struct ZipEntry {

@@ -3,8 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "account_store_double.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/test/fixtures.h"
+#include "framework/services/config/deployment.h"
 #include "framework/services/util/dates.h"
 #include "harness_support.h"
+#include "platform/user_info_tracker.h"
 
 using engine::LanguageType;
 using engine::logcap::contains;
@@ -182,8 +187,16 @@ class Recorder : public zorva::LanguageChangeListener {
 
 TEST_F(LocalizationTest, ChangingTheLanguageStoresReloadsAndTellsEveryoneOnce) {
   std::vector<std::string> calls;
-  int userInfo = 0;
-  zorva::platformSeam().onUserInfoChanged = [&] { ++userInfo; };
+  // With an account and a push token, a change of language uploads the user information.
+  account_double::reset();
+  account_double::setToken("tok");
+  h().settings().setString(zorva::UserInfoTracker::kFirebasePushTokenKey, "push");
+  zorva::deployment().baseUrl = h().http().baseUrl() + "/api/";
+  std::vector<std::string> uploaded;
+  h().http().on("POST", "/api/user/extInfo", [&](const engine::test::Request& r) {
+    uploaded.push_back(nlohmann::json::parse(r.body.text()).value("language", "?"));
+    return engine::test::Reply(200, "{}");
+  });
   Recorder a, b;
   a.calls = b.calls = &calls;
   a.name = "a";
@@ -195,17 +208,21 @@ TEST_F(LocalizationTest, ChangingTheLanguageStoresReloadsAndTellsEveryoneOnce) {
   zorva::loadStrings();
 
   zorva::setLang(LanguageType::English);
+  h().settle();
   EXPECT_THAT(calls, ::testing::IsEmpty());
-  EXPECT_EQ(userInfo, 0);
+  EXPECT_THAT(uploaded, ::testing::IsEmpty());
   EXPECT_FALSE(langStored());
 
   zorva::setLang(LanguageType::German);
+  h().settle();
   EXPECT_THAT(calls, ::testing::ElementsAre("a:de", "b:de"));
-  EXPECT_EQ(userInfo, 1);
+  EXPECT_THAT(uploaded, ::testing::ElementsAre("de"));
   EXPECT_EQ(L_STR("SETTING"), "EINSTELLUNGEN");
 
   zorva::setLang(LanguageType::Japanese);
+  h().settle();
   EXPECT_THAT(calls, ::testing::ElementsAre("a:de", "b:de", "b:ja"));
+  EXPECT_THAT(uploaded, ::testing::ElementsAre("de", "ja"));
   // The choice was flushed: a process that dies now still finds it.
   h().kill();
   zorva::resetLocalization();
@@ -213,22 +230,30 @@ TEST_F(LocalizationTest, ChangingTheLanguageStoresReloadsAndTellsEveryoneOnce) {
 }
 
 TEST_F(LocalizationTest, LocalisedImagesNeedALoadedFrame) {
-  std::vector<std::string> frames;
-  zorva::platformSeam().hasSpriteFrame = [&](const std::string& name) {
-    return std::find(frames.begin(), frames.end(), name) != frames.end();
+  namespace fixtures = engine::test::fixtures;
+  engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
+  const auto sheetOf = [&](const std::string& base, const std::string& frame) {
+    fixtures::virtualSheet(base, {{frame, {8, 8}}});
+    return base + ".plist";
   };
+  const std::string de = sheetOf("loc/de", "att_reward/img_setting_de.png");
+  const std::string jp = sheetOf("loc/jp", "att_reward/img_setting_jp.png");
+  const std::string ja = sheetOf("loc/ja", "att_reward/img_setting_ja.png");
+
   const std::string name = "att_reward/img_setting_en.png";
   zorva::setLang(LanguageType::German);
-  EXPECT_EQ(zorva::getLocalizedImage(name), name);
-  frames = {"att_reward/img_setting_de.png"};
+  EXPECT_EQ(zorva::getLocalizedImage(name), name) << "no frame loaded";
+  ASSERT_TRUE(frames->addSpriteFramesWithFile(de));
   EXPECT_EQ(zorva::getLocalizedImage(name), "att_reward/img_setting_de.png");
   EXPECT_EQ(zorva::getLocalizedImage("_en.png"), "_en.png") << "shorter than 7 characters";
   EXPECT_EQ(zorva::getLocalizedImage("img_EN.png"), "img_EN.png");
+  frames->removeSpriteFramesFromFile(de);
+  EXPECT_EQ(zorva::getLocalizedImage(name), name) << "the frame went with its sheet";
 
   zorva::setLang(LanguageType::Japanese);
-  frames = {"att_reward/img_setting_jp.png"};
+  ASSERT_TRUE(frames->addSpriteFramesWithFile(jp));
   EXPECT_EQ(zorva::getLocalizedImage(name), "att_reward/img_setting_jp.png");
-  frames = {"att_reward/img_setting_ja.png", "att_reward/img_setting_jp.png"};
+  ASSERT_TRUE(frames->addSpriteFramesWithFile(ja));
   EXPECT_EQ(zorva::getLocalizedImage(name), "att_reward/img_setting_ja.png");
 }
 

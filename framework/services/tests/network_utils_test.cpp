@@ -32,8 +32,8 @@ class NetworkUtilsTest : public svc_test::HarnessTest {
     HarnessTest::SetUp();
     account_double::reset();
     zorva::deployment().baseUrl = h().http().baseUrl() + "/api/";
-    zorva::platformSeam().getVersion = [] { return "1.2.3"; };
-    zorva::platformSeam().getBuild = [] { return "45"; };
+    javaText("getVersion", "1.2.3");
+    javaText("getBuild", "45");
     h().http().on("*", "/api/*", [](const Request& r) {
       if (r.path() == "/api/forbidden") return Reply(403, "forbidden-body");
       if (r.path() == "/api/created") return Reply(201, "created-body");
@@ -123,9 +123,9 @@ TEST_F(NetworkUtilsTest, ApiRequestsCarryTheStandardLinesInOrder) {
 
 TEST_F(NetworkUtilsTest, TokenAndDeviceLinesAppearWhenTheyHaveValues) {
   account_double::setToken("tok-secret");
-  zorva::platformSeam().getAdjustId = [] { return "adj"; };
-  zorva::platformSeam().getGoogleAdId = [] { return "gaid"; };
-  zorva::platformSeam().getCountry = [] { return "DE"; };
+  javaText("getAdjustId", "adj");
+  javaText("getGoogleAdId", "gaid");
+  javaText("getCountry", "DE");
   run([](auto cb) { NetworkUtils::GET("experiment?index=3", cb); });
   EXPECT_EQ(h().http().lastRequest().headerLines,
             wire({"Accept-Encoding:gzip", "X-KDB-SESSION-TOKEN:tok-secret", "X-CLIENT:android/1.2.3/45",

@@ -10,6 +10,7 @@
 
 #include "engine/base/clock.h"
 #include "engine/base/random.h"
+#include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
@@ -213,22 +214,36 @@ TEST_F(UtilsTest, ShuffleIsAPermutationThatRepeatsUnderTheSameSeed) {
   EXPECT_EQ(one, std::vector<int>{5});
 }
 
-TEST_F(UtilsTest, SafeAreaIsTheVisibleRectangleLessTheCutout) {
+TEST_F(UtilsTest, SafeAreaIsTheVisibleRectangleWhenTheJavaSideHasNoCutout) {
   h().runScene(engine::Scene::create());
   const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
   ASSERT_GT(visible.width, 0);
-  EXPECT_EQ(zorva::getSafeAreaRect(), engine::Rect({0, 0}, visible)) << "no cutout";
+  EXPECT_EQ(zorva::getSafeAreaRect(), engine::Rect({0, 0}, visible));
+}
 
-  int asked = 0;
-  zorva::platformSeam().getDisplayCutout = [&] {
-    ++asked;
-    return std::array<float, 4>{30, 10, -5, 60};  // bottom, left, right, top
-  };
+TEST_F(UtilsTest, SafeAreaIsTheVisibleRectangleLessTheCutoutInDesignUnits) {
+  // Pixels as the engine helper delivers them: bottom, left, right, top.
+  java().define("org/engine/lib/EngineHelper", "getSafeInsets", "()[I", [](const auto&) {
+    return engine::java::JValue{std::vector<int32_t>{60, 20, -10, 120}};
+  });
+  h().runScene(engine::Scene::create());
+  engine::GLView* view = engine::Director::getInstance()->getView();
+  ASSERT_NE(view, nullptr);
+  const engine::Size frame = view->getFrameSize();
+  // Two pixels to the design unit.
+  view->setDesignResolution(frame.width / 2, frame.height / 2, engine::ResolutionPolicy::ExactFit);
+  const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+  const engine::Rect halved(10, 30, visible.width - 10, visible.height - 30 - 60);
+  EXPECT_EQ(zorva::getSafeAreaRect(), halved);
+
+  // The rectangle is kept until it is reset, then follows the view's new scale.
+  view->setDesignResolution(frame.width, frame.height, engine::ResolutionPolicy::ExactFit);
+  EXPECT_EQ(zorva::getSafeAreaRect(), halved);
   zorva::resetSafeAreaRect();
-  const engine::Rect expected(10, 30, visible.width - 10, visible.height - 30 - 60);
-  EXPECT_EQ(zorva::getSafeAreaRect(), expected);
-  EXPECT_EQ(zorva::getSafeAreaRect(), expected);
-  EXPECT_EQ(asked, 1) << "the rectangle is kept until it is reset";
+  EXPECT_EQ(zorva::getSafeAreaRect(), engine::Rect(20, 60, frame.width - 20, frame.height - 60 - 120));
+  size_t asked = 0;
+  for (const auto& call : java().calls()) asked += call.method == "getSafeInsets";
+  EXPECT_EQ(asked, 1u) << "the insets are asked once per process";
 }
 
 TEST_F(UtilsTest, GlobalZOrderReachesEveryDescendant) {

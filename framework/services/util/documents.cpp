@@ -6,7 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/zip_file.h"
-#include "framework/services/platform_seam.h"
+#include "platform/mellix/mellix.h"
 
 using nlohmann::json;
 
@@ -165,7 +165,7 @@ json loadMsgpackInZip(const std::string& zipPath, const std::string& entryName) 
   const std::string full = engine::FileSystem::getInstance()->fullPath(zipPath);
   engine::Data data;
   if (full.rfind("assets/", 0) == 0) {
-    data = callSeam(platformSeam().readZipEntry, zipPath, entryName);
+    data = mellix::readZipEntry(zipPath, entryName);
   } else if (!full.empty()) {
     engine::ZipFile zip(full);
     if (zip.isOpen()) data = zip.getFileData(entryName);

@@ -1,8 +1,12 @@
 #include "framework/services/util/screen.h"
 
+#include <utility>
+#include <vector>
+
+#include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
-#include "framework/services/platform_seam.h"
+#include "platform/mellix/mellix.h"
 
 namespace zorva {
 
@@ -13,13 +17,32 @@ engine::Rect& cachedSafeArea() {
   return rect;
 }
 
+// The cutout insets come in pixels; the bridge divides them by the GL view's scale at the time
+// of the call. Without a view yet the scale is 1.
+std::pair<float, float> directorViewScale() {
+  const engine::GLView* view = engine::Director::getInstance()->getView();
+  if (!view) return {1.0f, 1.0f};
+  return {view->getScaleX(), view->getScaleY()};
+}
+
+// Points the bridge at the director's GL view, once: the view may come and go, the source
+// asks for it at each call.
+void useDirectorViewScale() {
+  static const bool pointed = [] {
+    mellix::setViewScaleSource(directorViewScale);
+    return true;
+  }();
+  (void)pointed;
+}
+
 }  // namespace
 
 engine::Rect getSafeAreaRect() {
   engine::Rect& rect = cachedSafeArea();
   if (rect.size.width != 0 || rect.size.height != 0) return rect;
   rect = engine::Rect({0, 0}, engine::Director::getInstance()->getVisibleSize());
-  const std::array<float, 4> insets = callSeam(platformSeam().getDisplayCutout);
+  useDirectorViewScale();
+  const std::vector<float> insets = mellix::getDisplayCutout();
   const float bottom = insets[0], left = insets[1], right = insets[2], top = insets[3];
   if (bottom > 0) {
     rect.origin.y += bottom;

@@ -10,8 +10,13 @@
 #include "engine/test/harness.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/net/network_utils.h"
-#include "framework/services/platform_seam.h"
+#include "host/desktop_env.h"
+#include "host/java_registry.h"
+#include "platform/mellix/mellix.h"
+#include "platform/user_info_tracker.h"
 
+using engine::java::JavaRegistry;
+using engine::java::JValue;
 using engine::test::Reply;
 using engine::test::Request;
 using nlohmann::json;
@@ -25,23 +30,32 @@ class AccountStoreTest : public ::testing::Test {
     engine::logcap::setEcho(false);
     zorva::deployment().baseUrl = h.http().baseUrl() + "/api/";
     zorva::deployment().defaultAvatarUrl = "https://img.example/default.png";
-    zorva::PlatformSeam& seam = zorva::platformSeam();
-    seam = zorva::PlatformSeam();
-    seam.getPackage = [] { return "com.example.game"; };
-    seam.getCountry = [] { return "DE"; };
-    seam.getTimeZone = [] { return "Europe/Berlin"; };
-    seam.getOsVersion = [] { return "14"; };
-    seam.getModel = [] { return "Pixel"; };
-    seam.getAdjustId = [] { return "adj-1"; };
-    seam.signOut = [this](int platform) { platformSignOuts.push_back(platform); };
-    seam.onUserInfoChanged = [this] { ++userInfoChanges; };
+    engine::java::installDesktopEnv().reset();
+    java().clear();
+    java().clearCalls();
+    const std::pair<const char*, const char*> device[] = {
+        {"getPackage", "com.example.game"}, {"getCountry", "DE"}, {"getTimeZone", "Europe/Berlin"},
+        {"getOsVersion", "14"},             {"getModel", "Pixel"}, {"getAdjustId", "adj-1"},
+    };
+    for (const auto& [method, answer] : device)
+      java().define(mellix::kJavaClass, method, "()Ljava/lang/String;",
+                    [answer = std::string(answer)](const auto&) { return JValue{answer}; });
+    for (const char* method : {"signOutFacebook", "signOutGoogle"})
+      java().define(mellix::kJavaClass, method, "()V", [this, method](const auto&) {
+        platformSignOuts.push_back(method);
+        return JValue{};
+      });
     h.http().on("POST", "/api/user/register", [this](const Request&) { return Reply(200, registerReply); });
+    h.http().on("POST", "/api/user/extInfo", [](const Request&) { return Reply(200, "{}"); });
     h.http().on("GET", "/api/denied", [](const Request&) { return Reply(403, "denied"); });
   }
   void TearDown() override {
-    zorva::platformSeam() = zorva::PlatformSeam();
+    for (const std::string& m : engine::java::DesktopEnv::instance().misuses()) ADD_FAILURE() << m;
+    java().clear();
     engine::logcap::setEcho(true);
   }
+
+  static JavaRegistry& java() { return JavaRegistry::instance(); }
 
   AccountStore* store() { return AccountStore::shared(); }
   void writeAccountFile(const std::string& bytes) { std::ofstream(getAccountFile(), std::ios::binary) << bytes; }
@@ -54,19 +68,21 @@ class AccountStoreTest : public ::testing::Test {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return json::from_msgpack(bytes);
   }
-  std::vector<Request> registrations() {
+  std::vector<Request> requestsTo(const std::string& path) {
     std::vector<Request> out;
     for (const auto& r : h.http().requests())
-      if (r.path() == "/api/user/register") out.push_back(r);
+      if (r.path() == path) out.push_back(r);
     return out;
   }
+  std::vector<Request> registrations() { return requestsTo("/api/user/register"); }
+  // The user-information uploads that follow a change of account.
+  std::vector<Request> userInfoUploads() { return requestsTo("/api/user/extInfo"); }
   // Runs frames until nothing is under way any more.
   void settle() { h.settle(20); }
 
   engine::test::Harness h;
   std::string registerReply = R"({"token":"tok-guest-1","id":7,"name":"Guest7","type":0})";
-  std::vector<int> platformSignOuts;
-  int userInfoChanges = 0;
+  std::vector<std::string> platformSignOuts;
 };
 
 TEST_F(AccountStoreTest, FirstRegistrationSendsTheDeviceAndKeepsTheAccountPrivately) {
@@ -74,6 +90,11 @@ TEST_F(AccountStoreTest, FirstRegistrationSendsTheDeviceAndKeepsTheAccountPrivat
   EXPECT_EQ(store()->getAccountInfo(), nullptr);
   EXPECT_TRUE(store()->isGuest());
   EXPECT_EQ(store()->getToken(), "");
+  // A push token is there, but without an account the user information waits.
+  h.settings().setString(zorva::UserInfoTracker::kFirebasePushTokenKey, "push-1");
+  zorva::UserInfoTracker::onUserInfoChanged();
+  settle();
+  EXPECT_TRUE(userInfoUploads().empty());
 
   std::vector<bool> heard;
   store()->signInAnonymously([&](bool ok) { heard.push_back(ok); });
@@ -89,7 +110,9 @@ TEST_F(AccountStoreTest, FirstRegistrationSendsTheDeviceAndKeepsTheAccountPrivat
 
   EXPECT_EQ(store()->getToken(), "tok-guest-1");
   EXPECT_EQ(store()->getAccountInfo()->id, 7);
-  EXPECT_EQ(userInfoChanges, 1);
+  ASSERT_EQ(userInfoUploads().size(), 1u) << "the new account sends the user information";
+  EXPECT_EQ(userInfoUploads()[0].header("X-KDB-SESSION-TOKEN"), "tok-guest-1");
+  EXPECT_EQ(json::parse(userInfoUploads()[0].body.text()).value("firebase_push_token", ""), "push-1");
   EXPECT_EQ(readAccountFile(), json({{"avatar", "https://img.example/default.png"}, {"id", 7}, {"name", "Guest7"},
                                      {"token", "tok-guest-1"}, {"ts", 0}, {"type", 0}}));
   struct stat st {};
@@ -105,6 +128,7 @@ TEST_F(AccountStoreTest, FirstRegistrationSendsTheDeviceAndKeepsTheAccountPrivat
 }
 
 TEST_F(AccountStoreTest, ARegistrationReplyWithoutAnAccountIsAFailure) {
+  h.settings().setString(zorva::UserInfoTracker::kFirebasePushTokenKey, "push-1");
   for (const char* reply : {"not json", "[1,2]", R"({"id": 3})", R"({"token": ""})", R"({"token": 5})"}) {
     SCOPED_TRACE(reply);
     registerReply = reply;
@@ -115,7 +139,7 @@ TEST_F(AccountStoreTest, ARegistrationReplyWithoutAnAccountIsAFailure) {
     EXPECT_EQ(store()->getAccountInfo(), nullptr);
     EXPECT_FALSE(h.files().fileExists(getAccountFile()));
   }
-  EXPECT_EQ(userInfoChanges, 0);
+  EXPECT_TRUE(userInfoUploads().empty());
   EXPECT_FALSE(engine::logcap::contains("rsp:"));
 }
 
@@ -170,7 +194,7 @@ TEST_F(AccountStoreTest, A403ToARequestWithTheTokenSignsOutAndRegistersAFreshGue
   settle();
   EXPECT_FALSE(ok);
   EXPECT_EQ(body, "denied");
-  EXPECT_THAT(platformSignOuts, ElementsAre(1));
+  EXPECT_THAT(platformSignOuts, ElementsAre("signOutFacebook"));
   ASSERT_EQ(registrations().size(), 1u);
   EXPECT_EQ(registrations()[0].header("X-KDB-SESSION-TOKEN"), "");
   EXPECT_EQ(store()->getToken(), "tok-new");
@@ -199,10 +223,10 @@ TEST_F(AccountStoreTest, GoogleAccountsSignOutOfGoogleAndGuestsOfNothing) {
   registerReply = "no";
   store()->signOut();
   settle();
-  EXPECT_THAT(platformSignOuts, ElementsAre(51));
+  EXPECT_THAT(platformSignOuts, ElementsAre("signOutGoogle"));
   store()->signOut();
   settle();
-  EXPECT_THAT(platformSignOuts, ElementsAre(51));
+  EXPECT_THAT(platformSignOuts, ElementsAre("signOutGoogle"));
   EXPECT_EQ(readAccountFile()["token"], "");
 }
 

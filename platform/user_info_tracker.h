@@ -1,0 +1,36 @@
+#pragma once
+// What the game's server keeps about the device beside the account: the push tokens, the
+// analytics id, the time zone and the language. It is uploaded ("user/extInfo") whenever one of
+// them changes; there is no retry timer, so a failed upload goes again at the next change.
+//
+// The state lives in the settings store under the keys below, written without a flush of their
+// own (the next flush or an orderly shutdown keeps them). GL thread only.
+namespace zorva {
+
+class UserInfoTracker {
+ public:
+  UserInfoTracker() = delete;
+
+  // The other platform's device push token; nothing sets it on this one.
+  static constexpr const char* kAppDeviceTokenKey = "userInfoAppDeviceToken";
+  // The push-messaging token last received.
+  static constexpr const char* kFirebasePushTokenKey = "userInfoFirebasePushToken";
+  // The time zone id at the last upload attempt.
+  static constexpr const char* kTimezoneKey = "userInfoTimezone";
+  // An upload is due (reads true when absent); cleared when the server accepts one.
+  static constexpr const char* kDirtyKey = "userInfoDirty";
+  // The analytics id has reached the server.
+  static constexpr const char* kFirebaseIdUploadedKey = "userInfofirIdUploaded";
+
+  // Marks an upload as due and tries it: after a language change, and after the account store
+  // registers or changes the account.
+  static void onUserInfoChanged();
+};
+
+// Posts the tracked information to "user/extInfo" with the standard request headers, when there
+// is a push token and an account token; otherwise nothing happens and every key stays as it was.
+// The time zone is stored first. An accepted upload clears the due flag and, when it carried an
+// analytics id, records that the id has been uploaded; a failed one changes nothing more.
+void uploadUserInfo();
+
+}  // namespace zorva
