@@ -1,6 +1,6 @@
 #include "framework/ui/widgets/external_calls.h"
 
-#include "engine/audio/audio_engine.h"
+#include "app/sounds.h"
 #include "engine/text/label.h"
 
 namespace zorva::ext {
@@ -27,6 +27,6 @@ engine::Label* makeBoldLabel(engine::Node* parent, const std::string& text, floa
   return ttfLabel(parent, text, "fonts/Roboto-Bold.ttf", size, color);
 }
 
-void playClickSound() { engine::AudioEngine::play("sfx/click.mp3"); }
+void playClickSound() { Sounds::playEffect(Sounds::EffectType(0)); }
 
 }  // namespace zorva::ext
