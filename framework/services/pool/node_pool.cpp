@@ -1,5 +1,8 @@
 #include "framework/services/pool/node_pool.h"
 
+#include "framework/ui/widgets/external_calls.h"
+#include "framework/ui/widgets/spine_animation.h"
+
 #include <utility>
 
 #include "engine/base/log.h"
@@ -116,12 +119,9 @@ engine::Node* SpineAnimationCache::get(const PoolSources& sources) {
 
 engine::Node* SpineAnimationCache::create(const PoolSources& sources) {
   if (sources.empty()) return nullptr;
-  const Maker& maker = spineMaker();
-  if (!maker) {
-    engine::log("[Pool] no maker of skeletal animations is installed");
-    return nullptr;
-  }
-  return maker(sources[0], sources.size() > 1 ? sources[1] : std::string());
+  const std::string atlas = sources.size() > 1 ? sources[1] : std::string();
+  if (const Maker& maker = spineMaker()) return maker(sources[0], atlas);
+  return ext::makeNode<SpineAnimation>(nullptr, sources[0], atlas);
 }
 
 bool SpineAnimationCache::isObjectValid(engine::Node* node) { return node->getParent() == nullptr; }

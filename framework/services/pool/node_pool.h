@@ -99,8 +99,8 @@ class SpineAnimationCache : public CacheBase {
   SpineAnimationCache() = default;
   ~SpineAnimationCache() = default;
 
-  // The skeletal-animation node belongs to the UI layer, which sits above these services; it
-  // installs its maker here at start. Without one no skeleton can be made.
+  // Pooled skeletons are the framework's SpineAnimation nodes; a test may install a maker of its
+  // own (an empty one restores the default).
   static void setMaker(Maker maker);
 
   void clear() override { releasePools(); }

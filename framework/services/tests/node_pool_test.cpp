@@ -1,4 +1,5 @@
 #include "framework/services/pool/node_pool.h"
+#include "framework/ui/widgets/spine_animation.h"
 
 #include <functional>
 #include <string>
@@ -258,7 +259,6 @@ TEST_F(PoolTest, SourcesThatMakeNoNodeGiveNoNodeAndLeaveNoPool) {
       {"not a particle description", ZorvaCache::kParticle, {"fx/broken.plist"}},
       {"missing skeleton", ZorvaCache::kSpineAnimation, {"spine/none.json", ""}},
       {"missing atlas", ZorvaCache::kSpineAnimation, {"spine/boom.json", "spine/none.atlas"}},
-      {"no maker of skeletons", ZorvaCache::kSpineAnimation, {"spine/boom.json", ""}, false},
       {"neither frame nor file", ZorvaCache::kSprite, {"tiles/none.png"}},
       {"no source at all", ZorvaCache::kSprite, {}},
   };
@@ -378,3 +378,12 @@ TEST_F(PoolTest, TheSecondParticlePoolIsSeparate) {
 }
 
 }  // namespace
+
+// Without a maker of their own, the pools make the framework's skeletal-animation node.
+TEST_F(PoolTest, SkeletonsComeAsTheFrameworkNodeByDefault) {
+  zorva::SpineAnimationCache::setMaker(nullptr);
+  auto* node = dynamic_cast<zorva::SpineAnimation*>(ZorvaCache::getSpineAnimation("spine/boom.json", ""));
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->getSkeleton(), nullptr);
+  EXPECT_NE(node->setAnimation(0, "boom", false), nullptr);
+}
