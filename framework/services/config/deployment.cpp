@@ -45,6 +45,7 @@ bool loadDeployment(const std::string& path) {
   take(doc, "privacy_url", d.privacyUrl, path);
   take(doc, "terms_url", d.termsUrl, path);
   take(doc, "default_avatar_url", d.defaultAvatarUrl, path);
+  take(doc, "legacy_save_key", d.legacySaveKey, path);
   if (const json* tokens = findMember(doc, "adjust_event_tokens")) setAdjustEventTokens(*tokens);
   return true;
 }

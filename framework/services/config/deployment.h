@@ -17,6 +17,8 @@ struct Deployment {
   std::string privacyUrl;        // kPrivacyUrl: the privacy policy page
   std::string termsUrl;          // kTermsUrl: the user agreement page
   std::string defaultAvatarUrl;  // the avatar of an account without one of its own
+  // The key of the old save file "data", read once by the item store ("legacy_save_key").
+  std::string legacySaveKey;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.

@@ -1,0 +1,39 @@
+#pragma once
+// The skins tests run over the repository's assets with a fresh engine; the skin manager of a
+// test process is made by the first case step that asks for it, after the settings it should
+// find are stored.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/base/log.h"
+#include "engine/test/harness.h"
+
+namespace skins_test {
+
+inline std::string assetsDir() {
+  const char* root = std::getenv("TM_SOURCE_DIR");
+  return std::string(root ? root : ".") + "/assets/";
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::test::HarnessConfig config;
+    config.assetRoots = {assetsDir()};
+    harness = std::make_unique<engine::test::Harness>(config);
+    engine::logcap::setEcho(false);
+  }
+  void TearDown() override {
+    harness.reset();
+    engine::logcap::setEcho(true);
+  }
+
+  engine::test::Harness& h() { return *harness; }
+
+  std::unique_ptr<engine::test::Harness> harness;
+};
+
+}  // namespace skins_test
