@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/test/java_env.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -24,26 +26,17 @@ namespace {
 
 constexpr const char* kText = "()Ljava/lang/String;";
 
-class DesktopJava : public testing::Test {
+class DesktopJava : public engine::test::JavaEnvTest {
  protected:
   void SetUp() override {
-    env_ = &installDesktopEnv();
-    env_->reset();
-    reg().clear();
-    reg().clearCalls();
-    logcap::clear();
-    logcap::setEcho(false);
+    JavaEnvTest::SetUp();
     dir_ = fs::temp_directory_path() / ("desktop_java_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    EXPECT_EQ(env_->liveObjects(), 0u);
-    EXPECT_FALSE(env_->exceptionPending());
-    for (const std::string& m : env_->misuses()) ADD_FAILURE() << m;
-    logcap::setEcho(true);
+    JavaEnvTest::TearDown();
   }
-  static JavaRegistry& reg() { return JavaRegistry::instance(); }
   std::string write(const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
     return (dir_ / name).string();
@@ -52,7 +45,6 @@ class DesktopJava : public testing::Test {
     return Helper::callStatic<Data>(kMellixClass, "readZipEntry", zip, entry);
   }
 
-  DesktopEnv* env_ = nullptr;
   fs::path dir_;
 };
 

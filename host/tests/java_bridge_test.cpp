@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/test/java_env.h"
+
 #include <climits>
 #include <stdexcept>
 #include <string>
@@ -22,27 +24,9 @@ const std::string kEmoji = "\xF0\x9F\x98\x80";  // U+1F600, outside the Basic Mu
 // Every case runs over the shared desktop environment and ends by checking that the helper left
 // nothing behind: no live local reference, no unreleased buffer, no pending exception and no
 // breach of the JNI rules.
-class JavaBridge : public testing::Test {
+class JavaBridge : public engine::test::JavaEnvTest {
  protected:
-  void SetUp() override {
-    env_ = &installDesktopEnv();
-    env_->reset();
-    reg().clear();
-    reg().clearCalls();
-    logcap::clear();
-    logcap::setEcho(false);
-  }
-  void TearDown() override {
-    EXPECT_EQ(env_->liveObjects(), 0u) << "local references left behind";
-    EXPECT_EQ(env_->pinnedBuffers(), 0u) << "string chars or array elements not released";
-    EXPECT_FALSE(env_->exceptionPending());
-    for (const std::string& m : env_->misuses()) ADD_FAILURE() << m;
-    logcap::setEcho(true);
-  }
-  static JavaRegistry& reg() { return JavaRegistry::instance(); }
   JNIEnv* jenv() { return env_->env(); }
-
-  DesktopEnv* env_ = nullptr;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
+#include "engine/test/java_env.h"
 #include "framework/services/i18n/localization.h"
 #include "host/desktop_env.h"
 #include "host/java_registry.h"
@@ -37,17 +38,11 @@ class HarnessTest : public ::testing::Test {
     config.fullLocale = locale.second;
     harness = std::make_unique<engine::test::Harness>(config);
     engine::logcap::setEcho(false);
-    javaEnv = &engine::java::installDesktopEnv();
-    javaEnv->reset();
-    java().clear();
-    java().clearCalls();
+    javaEnv.install();
     zorva::resetLocalization();
   }
   void TearDown() override {
-    // The bridge leaves no local reference, buffer or pending exception behind.
-    EXPECT_EQ(javaEnv->liveObjects(), 0u);
-    EXPECT_EQ(javaEnv->pinnedBuffers(), 0u);
-    for (const std::string& m : javaEnv->misuses()) ADD_FAILURE() << m;
+    javaEnv.expectClean();
     java().clear();
     harness.reset();
     engine::logcap::setEcho(true);
@@ -65,7 +60,7 @@ class HarnessTest : public ::testing::Test {
   // The device locale the harness starts with; set before SetUp runs.
   std::pair<std::string, std::string> locale{"en", "en_US"};
   std::unique_ptr<engine::test::Harness> harness;
-  engine::java::DesktopEnv* javaEnv = nullptr;
+  engine::test::JavaEnv javaEnv;
 };
 
 struct ZipEntry {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/test/java_env.h"
+
 #include <string>
 #include <vector>
 
@@ -21,27 +23,7 @@ namespace {
 // Every case runs over the shared desktop environment and ends by checking that the bridge left
 // nothing behind: no live local reference, no unreleased buffer, no pending exception and no
 // breach of the JNI rules.
-class Bridge : public testing::Test {
- protected:
-  void SetUp() override {
-    env_ = &installDesktopEnv();
-    env_->reset();
-    reg().clear();
-    reg().clearCalls();
-    logcap::clear();
-    logcap::setEcho(false);
-  }
-  void TearDown() override {
-    EXPECT_EQ(env_->liveObjects(), 0u) << "local references left behind";
-    EXPECT_EQ(env_->pinnedBuffers(), 0u) << "string chars or array elements not released";
-    EXPECT_FALSE(env_->exceptionPending());
-    for (const std::string& m : env_->misuses()) ADD_FAILURE() << m;
-    logcap::setEcho(true);
-  }
-  static JavaRegistry& reg() { return JavaRegistry::instance(); }
-
-  DesktopEnv* env_ = nullptr;
-};
+class Bridge : public engine::test::JavaEnvTest {};
 
 std::string describe(const BridgeCase& c) { return c.method + " " + c.signature; }
 
