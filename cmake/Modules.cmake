@@ -3,6 +3,10 @@ include(GoogleTest)
 # Flags shared by every target of the project.
 add_library(tm_flags INTERFACE)
 target_compile_options(tm_flags INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+# Nodes are made by create(args) calling init(args), which hides the base's init() on purpose.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(tm_flags INTERFACE -Wno-overloaded-virtual)
+endif()
 if(TM_WERROR)
   target_compile_options(tm_flags INTERFACE -Werror)
 endif()

@@ -22,7 +22,7 @@ class Skin {
   ~Skin() = default;
 };
 
-class GameSkin : public Skin {
+class GameSkin final : public Skin {
  public:
   bool isActive() const override;
   void apply() const override;
@@ -37,7 +37,7 @@ class GameSkin : public Skin {
   std::string path;  // a folder prefix ending in "/"
 };
 
-class TileSkin : public Skin {
+class TileSkin final : public Skin {
  public:
   bool isActive() const override;
   void apply() const override;

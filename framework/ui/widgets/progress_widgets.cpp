@@ -255,7 +255,7 @@ void CountDownController::restart() {
 }
 
 void CountDownController::setSecondsLeft(float seconds) {
-  secondsLeft_ = std::isnan(seconds) ? 0 : static_cast<int64_t>(std::clamp<double>(seconds, INT64_MIN / 2, INT64_MAX / 2));
+  secondsLeft_ = std::isnan(seconds) ? 0 : static_cast<int64_t>(std::clamp<double>(seconds, -4.0e18, 4.0e18));
   restart();
 }
 
