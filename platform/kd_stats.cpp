@@ -324,6 +324,4 @@ void KDStats::setRealTimeEvents(const std::vector<std::string>& names) {
 
 void KDStats::destroyInstance() { instance().reset(); }
 
-bool KDStats::hasInstance() { return instance() != nullptr; }
-
 }  // namespace zorva

@@ -103,7 +103,6 @@ class KDStats {
   // Drops the instance as the end of the process would (tasks already queued still run); the
   // next call makes a fresh one. For tests of what a restart keeps.
   static void destroyInstance();
-  static bool hasInstance();
 };
 
 }  // namespace zorva
