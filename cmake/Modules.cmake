@@ -31,6 +31,9 @@ function(tm_library name)
   add_library(${name} STATIC ${srcs})
   target_link_libraries(${name} PUBLIC tm_flags ${A_DEPS})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
+  # The framework, platform and game libraries call each other (analytics, the account store,
+  # the HTTP utility), so the linker may need to pass over the group more than twice.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
 
 # tm_tests(NAME DIR <dir> LABELS ... DEPS ...)

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
+#include "platform/kd_stats.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats_sink.h"
 
@@ -10,11 +11,9 @@ using nlohmann::json;
 
 namespace {
 
-// The production receivers. This is where the Java bridge (mellix::onFirebaseEvent with and
-// without parameters, mellix::setFirebaseUserProperty, mellix::onAdjustEvent with an empty
-// parameter text) and the own event service (zorva::KDStats::onEvent, onAppLaunch,
-// onAppEnterBackground, onAppEnterForeground) are connected. Until they are, an event reaches
-// no receiver beyond this point.
+// The production receivers: the Java bridge (mellix::onFirebaseEvent with and without
+// parameters, mellix::setFirebaseUserProperty, mellix::onAdjustEvent with an empty parameter
+// text) and the own event service (zorva::KDStats).
 class ProductionSink final : public StatsSink {
  public:
   void platformEvent(const std::string& name, const json* params) override {
@@ -26,10 +25,15 @@ class ProductionSink final : public StatsSink {
   void platformUserProperty(const std::string& name, const std::string& value) override {
     mellix::setFirebaseUserProperty(name, value);
   }
-  void ownServiceEvent(const std::string&, const json*) override {}
-  void ownServiceAppLaunch() override {}
-  void ownServiceEnterBackground() override {}
-  void ownServiceEnterForeground() override {}
+  void ownServiceEvent(const std::string& name, const json* params) override {
+    if (params)
+      zorva::KDStats::onEvent(name, *params);
+    else
+      zorva::KDStats::onEvent(name);
+  }
+  void ownServiceAppLaunch() override { zorva::KDStats::onAppLaunch(); }
+  void ownServiceEnterBackground() override { zorva::KDStats::onAppEnterBackground(); }
+  void ownServiceEnterForeground() override { zorva::KDStats::onAppEnterForeground(); }
   void attributionEvent(const std::string& token) override { mellix::onAdjustEvent(token, json()); }
 };
 

@@ -20,11 +20,12 @@ TEST(StatsToJava, EventsAndUserPropertiesArriveWithTheCommonParameters) {
              [&](const auto& args) { events.push_back(args); return JValue{}; });
 
   Stats::addCommonParameters({{"lv", 3}});
-  Stats::onEvent("Game_enter", {{"mode", "flip"}});
+  // An event the own event service does not keep, so the test stays with the Java side.
+  Stats::onEvent("Coin_get", {{"mode", "flip"}});
   Stats::setUserProperty("vip", std::string("yes"));
 
   ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(std::get<std::string>(events[0][0]), "Game_enter");
+  EXPECT_EQ(std::get<std::string>(events[0][0]), "Coin_get");
   const auto sent = nlohmann::json::parse(std::get<std::string>(events[0][1]));
   EXPECT_EQ(sent.value("mode", ""), "flip");
   EXPECT_EQ(sent.value("lv", 0), 3);
