@@ -1,0 +1,26 @@
+#pragma once
+// The framework's element types that code also builds on their own, and image references: a
+// text naming a sprite frame of the sprite-frame cache, else an image file.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/render/nine_slice_sprite.h"
+#include "engine/render/sprite.h"
+#include "engine/text/label.h"
+
+namespace zorva {
+
+using json = nlohmann::json;
+
+// A sprite of the image reference, or null (logged) when it cannot be made.
+engine::Sprite* makeSpriteFromImage(const std::string& image);
+engine::NineSliceSprite* makeNineSliceFromImage(const std::string& image, const engine::Rect& capInsets);
+
+// The "Label" element: localised "text", "textSize" (24), the font by "font", "system", "bold"
+// and "light", then its box, colour, shadow, alignment and outline keys.
+engine::Label* createLabel(const json& element);
+// The "BMFont" element: localised "text" in the bitmap font file "font".
+engine::Label* createBMFontLabel(const json& element);
+
+}  // namespace zorva
