@@ -32,7 +32,13 @@ TEST_P(AlignmentTest, LandsWhereTheTableSays) {
   start(c.visible);
   if (c.lang != LanguageType::English) useLanguage(c.lang);
   const std::array<float, 4> cutout = c.cutout;
-  zorva::platformSeam().getDisplayCutout = [cutout] { return cutout; };
+  // The display cutout comes from the engine's Java helper in pixels; the view here shows one
+  // design unit per pixel.
+  engine::test::JavaEnv::registry().define("org/engine/lib/EngineHelper", "getSafeInsets", "()[I", [cutout](const auto&) {
+    std::vector<int32_t> px;
+    for (float v : cutout) px.push_back(static_cast<int32_t>(v));
+    return engine::java::JValue{px};
+  });
   engine::Node* node =
       build(std::string("<Container size=\"100,50\" anchor=\"0.5,0.5\" ") + c.keys + "/>");
   ASSERT_NE(node, nullptr);

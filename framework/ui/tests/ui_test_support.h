@@ -14,7 +14,7 @@
 #include "engine/test/fixtures.h"
 #include "engine/test/harness.h"
 #include "framework/services/i18n/localization.h"
-#include "framework/services/platform_seam.h"
+#include "engine/test/java_env.h"
 #include "framework/services/util/screen.h"
 #include "framework/ui/layout/custom_node_maker.h"
 #include "framework/ui/layout/xml_layout.h"
@@ -41,7 +41,7 @@ class UiTest : public ::testing::Test {
     config.assetRoots = {assetsDir()};
     harness_ = std::make_unique<engine::test::Harness>(config);
     engine::logcap::setEcho(false);
-    zorva::platformSeam() = zorva::PlatformSeam();
+    java_.install();
     zorva::resetLocalization();
     zorva::resetSafeAreaRect();
     scene_ = engine::Scene::create();
@@ -50,7 +50,7 @@ class UiTest : public ::testing::Test {
 
   void stop() {
     if (!harness_) return;
-    zorva::platformSeam() = zorva::PlatformSeam();
+    java_.expectClean();
     zorva::resetSafeAreaRect();
     harness_.reset();
     engine::logcap::setEcho(true);
@@ -83,6 +83,7 @@ class UiTest : public ::testing::Test {
 
  private:
   std::unique_ptr<engine::test::Harness> harness_;
+  engine::test::JavaEnv java_;
   engine::Scene* scene_ = nullptr;
 };
 
