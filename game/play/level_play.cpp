@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 // ---- StepQueue ----
 
@@ -44,6 +45,12 @@ void StepQueue::run(double now) {
 
 bool StepQueue::isPending(const std::string& key) const {
   return std::any_of(steps_.begin(), steps_.end(), [&](const Step& s) { return s.key == key; });
+}
+
+double StepQueue::nextDue() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (const Step& s : steps_) due = std::min(due, s.due);
+  return due;
 }
 
 // ---- LevelPlay ----

@@ -25,6 +25,8 @@ class StepQueue {
   void after(double now, float delay, std::function<void()> fn);
   void run(double now);
   bool isPending(const std::string& key) const;
+  // When the earliest pending step is due; infinity when none is pending.
+  double nextDue() const;
   bool empty() const { return steps_.empty(); }
   void clear() { steps_.clear(); }
 

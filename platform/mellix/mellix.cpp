@@ -241,4 +241,8 @@ std::vector<float> getDisplayCutout() {
 
 void setViewScaleSource(ViewScaleSource source) { viewScaleSource() = std::move(source); }
 
+void setGameLevelForAd(int level) {
+  engine::jni::Helper::callStatic<void>("com/vorqane/ad/MellixAds", "setGameLevel", level);
+}
+
 }  // namespace mellix

@@ -79,6 +79,9 @@ engine::Data readZipEntry(const std::string& zip, const std::string& entry);
 void onFirebaseEvent(const std::string& name);
 void onFirebaseEvent(const std::string& name, const nlohmann::json& params);
 void setFirebaseUserProperty(const std::string& name, const std::string& value);
+// The advertising class: the player's total of finished levels, after every finished level.
+void setGameLevelForAd(int level);
+
 void onAdjustEvent(const std::string& token, const nlohmann::json& params);  // null params pass ""
 void onThinkingEvent(const std::string& name);
 void onThinkingEvent(const std::string& name, const nlohmann::json& params);

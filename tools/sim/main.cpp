@@ -1,10 +1,125 @@
 // The desktop host of the game. It drives the engine through the desktop glue on the virtual
 // clock, the way the platform's glue drives it on a device. The game's entry point is not part
 // of the build yet, so it runs an empty scene for a few frames and reports what happened.
+//
+//   game-sim                     the headless run
+//   game-sim --check-levels      the level check over the shipped worlds (below)
+//     [--assets DIR] [--seconds-per-pair S]
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/platform/file_system.h"
+#include "game/play/level_check.h"
+#include "game/play/world_data.h"
+
+// ---- The level check: every world and level of the world list is loaded through the world
+// list and the level records, the data check runs, and then a bot plays every level through the
+// rules model at a steady pace, a fixed time per pair. Faces are dealt in plain pairs over the
+// tile cells. One row per world; the exit status is 1 when the data check finds an error or a
+// level cannot be won in its time.
+namespace levelcheck {
+
+struct WorldRow {
+  int levels = 0, won = 0, shuffles = 0;
+  int stars[4] = {0, 0, 0, 0};
+  double timeSum = 0;
+  float worstShare = 0;
+  float worstTime = 0;
+  int worstLimit = 0;
+};
+
+void printHeader() {
+  std::printf("%-5s %6s %5s %9s %10s %9s %6s %14s %8s\n", "world", "levels", "won", "mean time", "worst time",
+              "of limit", "share", "stars 3/2/1/0", "shuffles");
+}
+
+void printRow(const char* label, const WorldRow& r) {
+  const double mean = r.levels ? r.timeSum / r.levels : 0;
+  char stars[48];
+  std::snprintf(stars, sizeof stars, "%d/%d/%d/%d", r.stars[3], r.stars[2], r.stars[1], r.stars[0]);
+  std::printf("%-5s %6d %5d %7.1f s %8.1f s %7d s %5.0f%% %14s %8d\n", label, r.levels, r.won, mean, r.worstTime,
+              r.worstLimit, r.worstShare * 100.f, stars, r.shuffles);
+}
+
+int run(const std::string& assets, float secondsPerPair) {
+  engine::FileSystem::getInstance()->setSearchPaths({assets});
+  WorldManager* worlds = WorldManager::shared();
+  int total = 0;
+  for (WorldData* w : worlds->getWorlds()) total += static_cast<int>(w->getPuzzles().size());
+  std::printf("check-levels: %d worlds, %d levels from %s, %.2f s per pair\n", worlds->getTotalWorldCount(), total,
+              assets.c_str(), secondsPerPair);
+
+  const PuzzleCheckReport report = checkWorlds();
+  for (const std::string& e : report.errors) std::printf("check-levels: data: %s\n", e.c_str());
+  std::printf("check-levels: data check: %s\n", report.result().c_str());
+
+  std::vector<WorldRow> rows;
+  std::vector<std::string> lost;
+  int played = 0;
+  for (WorldData* world : worlds->getWorlds()) {
+    WorldRow row;
+    for (Puzzle* p : world->getPuzzles()) {
+      PuzzleData* data = p->getData();
+      if (!data) continue;
+      BotOptions bot;
+      bot.secondsPerPair = secondsPerPair;
+      bot.seed = 1000003u * static_cast<uint32_t>(p->getGlobalIndex() + 1);
+      const BotResult r = playLevelByBot(data, bot);
+      ++row.levels;
+      ++played;
+      row.shuffles += r.shuffles;
+      row.timeSum += r.timeUsed;
+      if (r.won) {
+        ++row.won;
+        ++row.stars[std::clamp(r.stars, 0, 3)];
+      } else {
+        char text[160];
+        std::snprintf(text, sizeof text, "level %d (%s) lost: %s after %.1f s of %d s, %d pairs", p->getLevel(),
+                      p->getName().c_str(), r.failMode == 1 ? "a bomb went off" : "time up", r.timeUsed, data->time,
+                      r.pairs);
+        lost.push_back(text);
+      }
+      const float share = data->time > 0 ? r.timeUsed / static_cast<float>(data->time) : 1.f;
+      if (share >= row.worstShare) {
+        row.worstShare = share;
+        row.worstTime = r.timeUsed;
+        row.worstLimit = data->time;
+      }
+    }
+    rows.push_back(row);
+    std::fprintf(stderr, "check-levels: world %d/%d played, %d/%d levels\n", world->getIndex() + 1,
+                 worlds->getTotalWorldCount(), played, total);
+  }
+
+  printHeader();
+  WorldRow all;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    printRow(std::to_string(i + 1).c_str(), rows[i]);
+    const WorldRow& r = rows[i];
+    all.levels += r.levels;
+    all.won += r.won;
+    all.shuffles += r.shuffles;
+    all.timeSum += r.timeSum;
+    for (int s = 0; s < 4; ++s) all.stars[s] += r.stars[s];
+    if (r.worstShare >= all.worstShare) {
+      all.worstShare = r.worstShare;
+      all.worstTime = r.worstTime;
+      all.worstLimit = r.worstLimit;
+    }
+  }
+  printRow("all", all);
+  for (const std::string& l : lost) std::printf("check-levels: %s\n", l.c_str());
+  const bool ok = report.ok() && lost.empty() && all.levels > 0 && all.levels == total;
+  std::printf("check-levels: %s\n", ok ? "every level is won in its time" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+}  // namespace levelcheck
 
 namespace {
 constexpr int kFrames = 10;
@@ -12,8 +127,25 @@ constexpr float kDt = 1.f / 60;
 constexpr engine::Size kFrame = {1080, 2400};
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keep our lines in order with the engine log on stderr
+  bool checkLevels = false;
+  std::string assets = TM_ASSETS_DIR;
+  float secondsPerPair = 1.5f;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--check-levels") {
+      checkLevels = true;
+    } else if (arg == "--assets" && i + 1 < argc) {
+      assets = argv[++i];
+    } else if (arg == "--seconds-per-pair" && i + 1 < argc) {
+      secondsPerPair = std::strtof(argv[++i], nullptr);
+    } else {
+      std::fprintf(stderr, "usage: game-sim [--check-levels [--assets DIR] [--seconds-per-pair S]]\n");
+      return 2;
+    }
+  }
+  if (checkLevels) return levelcheck::run(assets, secondsPerPair);
   engine::clock::setWallBase(static_cast<int64_t>(std::time(nullptr)));
   engine::random::seedFromSystem();
 
