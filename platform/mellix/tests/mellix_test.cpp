@@ -232,3 +232,14 @@ TEST_F(Bridge, TooFewSafeInsetsCountAsNone) {
   EXPECT_EQ(mellix::getDisplayCutout(), (std::vector<float>(4, 0.0f)));
   EXPECT_TRUE(logcap::contains("getSafeInsets gave 2 values"));
 }
+
+TEST_F(Bridge, TheFinishedLevelCountReachesTheAdvertisingClass) {
+  std::vector<JValue> seen;
+  reg().define("com/vorqane/ad/MellixAds", "setGameLevel", "(I)V", [&](const auto& args) {
+    seen = args;
+    return JValue{};
+  });
+  mellix::setGameLevelForAd(42);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(std::get<int32_t>(seen[0]), 42);
+}
