@@ -1,18 +1,11 @@
 #include "game/skins/background_nodes.h"
 
-#include <utility>
+#include "framework/ui/layout/xml_layout.h"
 
 namespace {
 
-BackgroundLayoutMaker& layoutMaker() {
-  static BackgroundLayoutMaker maker;
-  return maker;
-}
-
-void buildLayout(engine::Node* parent, const std::string& file) {
-  // The root the maker answers belongs to the parent; nothing keeps it here.
-  if (layoutMaker()) layoutMaker()(parent, file);
-}
+// The layout's root belongs to the background; nothing keeps it here.
+void buildLayout(engine::Node* parent, const std::string& file) { zorva::makeNodeWithXml(parent, file, nullptr); }
 
 template <class T>
 T* make() {
@@ -26,8 +19,6 @@ T* make() {
 }
 
 }  // namespace
-
-void setBackgroundLayoutMaker(BackgroundLayoutMaker maker) { layoutMaker() = std::move(maker); }
 
 DefaultBg* DefaultBg::create() { return make<DefaultBg>(); }
 

@@ -2,17 +2,10 @@
 // The play backgrounds, built from a skin folder's layout. DefaultBg always shows
 // "skin/0/bg_game.xml". GameBg starts with "skin/1/bg_game.xml" and, while it is on stage,
 // follows the active game skin: a game-skin switch rebuilds it from the new skin's layout.
-#include <functional>
 #include <string>
 
 #include "engine/scene/node.h"
 #include "game/skins/skin_manager.h"
-
-// Builds the node tree of a layout file into the parent (no layout parameters) and answers its
-// root, or null when the file cannot be built. The layout reader installs itself here; until it
-// does, backgrounds build nothing.
-using BackgroundLayoutMaker = std::function<engine::Node*(engine::Node* parent, const std::string& layoutFile)>;
-void setBackgroundLayoutMaker(BackgroundLayoutMaker maker);
 
 class DefaultBg : public engine::Node {
  public:

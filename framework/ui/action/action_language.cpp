@@ -6,12 +6,15 @@
 
 #include "engine/actions/action_ease.h"
 #include "engine/actions/action_instant.h"
+#include "engine/actions/frame_animate.h"
 #include "engine/base/log.h"
 #include "engine/render/clipping_node.h"
 #include "framework/services/util/json_read.h"
+#include "framework/services/util/nodes.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/values.h"
 #include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/widgets/spine_animation.h"
 
 namespace zorva {
 
@@ -110,16 +113,48 @@ engine::FiniteTimeAction* build(const std::string& type, Reader& r, const json& 
     const engine::BezierConfig config{r.vec("c1"), r.vec("c2"), r.vec("end")};
     return engine::BezierTo::create(d, config);
   }
-  // Frame animations and skeletal-animation plays arrive with their action classes.
-  if (type == "Animate" || type == "SpineAction") {
-    engine::log("[Action] action \"%s\" is not available in this build", type.c_str());
-    return nullptr;
+  if (type == "Animate") {
+    engine::FrameAnimation* animation = createAnimation(r.text("src"), r.integer("start", 0), r.integer("end", 0),
+                                                        r.number("delay", 0));
+    if (!animation) return nullptr;
+    const int loops = r.integer("loops", 0);
+    if (loops != 0) animation->setLoops(static_cast<unsigned>(loops));
+    return engine::FrameAnimate::create(animation);
   }
+  if (type == "SpineAction")
+    return SpineAction::create(r.integer("track", 0), r.text("name"), getBool(desc, "loop", false));
   if (!type.empty() && type != "Text") engine::log("[Action] unknown action \"%s\"", type.c_str());
   return nullptr;
 }
 
 }  // namespace
+
+SpineAction* SpineAction::create(int track, const std::string& name, bool loop) {
+  auto* action = new SpineAction();
+  action->init(track, name, loop);
+  action->autorelease();
+  return action;
+}
+
+bool SpineAction::init(int track, const std::string& name, bool loop) {
+  track_ = track;
+  name_ = name;
+  loop_ = loop;
+  return true;
+}
+
+SpineAction* SpineAction::clone() const { return create(track_, name_, loop_); }
+
+SpineAction* SpineAction::reverse() const { return clone(); }
+
+void SpineAction::update(float t) {
+  ActionInstant::update(t);
+  execute();
+}
+
+void SpineAction::execute() {
+  if (auto* spine = dynamic_cast<SpineAnimation*>(getTarget())) spine->setAnimation(track_, name_, loop_);
+}
 
 engine::FiniteTimeAction* makeAction(const json& desc, const ActionCallbacks& callbacks) {
   if (!desc.is_object()) return nullptr;

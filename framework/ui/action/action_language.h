@@ -8,7 +8,8 @@
 // "x" and "y"), MoveTo ("pos"), MoveBy ("offset", "offsetX" on screens taller than 1500), Place
 // ("pos"), Delay, CallFunc ("func", a name of the callback map), RotateBy ("angle"), RemoveSelf,
 // Show, Hide, TintTo ("color"), ResizeTo ("size"), BezierTo ("c1", "c2", "end"), each with
-// "duration". Interval actions take an easing ("ease", "rate") and then a repetition
+// "duration", Animate (a frame animation over the frames "src" filled with "start" … "end",
+// "delay" per frame, "loops") and SpineAction ("track", "name", "loop"). Interval actions take an easing ("ease", "rate") and then a repetition
 // ("repeat": -1 for ever, n >= 2 n times). An element that cannot be built (an unknown type, a
 // callback the map lacks, a value that is not a text, a group without "children") yields no
 // action and its group goes on without it.
@@ -24,12 +25,35 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/actions/action.h"
+#include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
 #include "engine/scene/node.h"
 
 namespace zorva {
 
 using json = nlohmann::json;
+
+// Plays a skeletal animation on the SpineAnimation it runs on, once; on any other target it
+// does nothing.
+class SpineAction : public engine::ActionInstant {
+ public:
+  static SpineAction* create(int track, const std::string& name, bool loop);
+  bool init(int track, const std::string& name, bool loop);
+
+  SpineAction* clone() const override;
+  SpineAction* reverse() const override;
+  void update(float t) override;
+  void execute();
+
+  int getTrack() const { return track_; }
+  const std::string& getName() const { return name_; }
+  bool getLoop() const { return loop_; }
+
+ private:
+  int track_ = 0;
+  std::string name_;
+  bool loop_ = false;
+};
 
 // Named callbacks for "CallFunc"; actions copy what they use, so the map may go away after the
 // call that builds them.

@@ -1,12 +1,22 @@
 #include "framework/ui/layout/custom_node_maker.h"
 
 #include "engine/base/log.h"
+#include "framework/ui/layout/values.h"
+#include "framework/ui/widgets/external_calls.h"
+#include "framework/ui/widgets/progress_widgets.h"
+#include "game/skins/background_nodes.h"
 
 namespace zorva {
 
 namespace {
 
 using Builder = engine::Node* (*)(const json& element);
+
+engine::Node* buildProgressBar(const json& e) { return ext::makeNode<ProgressBar>(nullptr, getFloat(e, "width", 0)); }
+
+engine::Node* buildGameBg(const json&) { return GameBg::create(); }
+
+engine::Node* buildDefaultBg(const json&) { return DefaultBg::create(); }
 
 struct GameType {
   const char* name;
@@ -16,8 +26,8 @@ struct GameType {
 
 // Tested in this order. Each entry gets its builder together with the class it makes.
 constexpr GameType kGameTypes[] = {
-    {"CoinHud", nullptr},  {"GameToolButton", nullptr}, {"ProgressBar", nullptr},
-    {"GameBg", nullptr},   {"DefaultBg", nullptr},      {"Switcher", nullptr},
+    {"CoinHud", nullptr},  {"GameToolButton", nullptr}, {"ProgressBar", buildProgressBar},
+    {"GameBg", buildGameBg},   {"DefaultBg", buildDefaultBg},      {"Switcher", nullptr},
     {"Timer", nullptr},    {"BaseDialogNode", nullptr},
 };
 

@@ -3,17 +3,29 @@
 
 #include <cmath>
 #include <exception>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/render/clipping_node.h"
 #include "engine/render/color_layer.h"
 #include "engine/render/draw_node.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sprite_frame_cache.h"
+#include "engine/ui/check_box.h"
+#include "engine/ui/edit_box.h"
+#include "engine/ui/layout_container.h"
+#include "engine/ui/list_view.h"
 #include "engine/ui/widget.h"
 #include "framework/services/i18n/localization.h"
+#include "framework/services/util/json_read.h"
 #include "framework/ui/layout/node_maker.h"
 #include "framework/ui/text/default_fonts.h"
 #include "framework/ui/text/label_factory.h"
+#include "framework/ui/widgets/calendar_view.h"
+#include "framework/ui/widgets/external_calls.h"
+#include "framework/ui/widgets/progress_widgets.h"
 
 namespace zorva {
 
@@ -87,6 +99,31 @@ engine::Label* createLabel(const json& element) {
 
 engine::Label* createBMFontLabel(const json& element) {
   return makeBMFontLabel(nullptr, L_STR(getString(element, "text")), getString(element, "font"));
+}
+
+SpineAnimation* createSpine(const json& element) {
+  const std::string src = getString(element, "src");
+  SpineAnimation* spine = ext::makeNode<SpineAnimation>(nullptr, src + ".json", src + ".atlas");
+  if (!spine) return nullptr;
+  const json* children = findMember(element, "children");
+  if (children && children->is_array()) {
+    for (const json& child : *children) {
+      const std::string type = getString(child, "type");
+      if (type == "Animation") {
+        spine->setAnimation(getInt(child, "index", 0), getString(child, "name"), getBool(child, "repeat", true));
+      } else if (type == "Random") {
+        // Entries without children give an empty list, names that are not text empty names.
+        std::vector<std::string> names;
+        const json* choices = findMember(child, "children");
+        if (choices && choices->is_array())
+          for (const json& choice : *choices) names.push_back(getString(choice, "name"));
+        spine->randomAnimation(getInt(child, "index", 0), names, getInt(child, "minInterval", 0),
+                               getInt(child, "maxInterval", 0));
+      }
+    }
+  }
+  if (hasKey(element, "skin")) spine->setSkin(getString(element, "skin"));
+  return spine;
 }
 
 engine::ClippingNode* NodeMaker::createClip(engine::Node*, const json& element) {
@@ -180,6 +217,116 @@ engine::Node* buildRichText(NodeMaker&, const json& e) {
   return makeRichText(nullptr, L_STR(getString(e, "text")), getFontName(e), size, color);
 }
 
+engine::Node* buildSpine(NodeMaker&, const json& e) { return createSpine(e); }
+
+engine::Node* buildParticle(NodeMaker&, const json& e) { return engine::ParticleSystem::create(getString(e, "src")); }
+
+engine::Node* buildCalendar(NodeMaker&, const json& e) {
+  CalendarView* calendar = ext::makeNode<CalendarView>(nullptr);
+  if (calendar && hasKey(e, "margin")) calendar->margin = getRect(e, "margin");
+  return calendar;
+}
+
+engine::Node* buildCircularProgress(NodeMaker&, const json& e) {
+  CircularProgress* ring = ext::makeNode<CircularProgress>(nullptr);
+  if (!ring) return nullptr;
+  CircularProgress::Options options;
+  options.innerRadius = getFloat(e, "innerRadius", 0);
+  options.outerRadius = getFloat(e, "outterRadius", 0);
+  options.trackColor = engine::Color4F(getColor(e, "trackColor"));
+  options.progressColor = engine::Color4F(getColor(e, "progressColor"));
+  options.trackImg = getString(e, "trackImg");
+  ring->setOptions(options);
+  ring->setProgress(getFloat(e, "progress", 0));
+  return ring;
+}
+
+engine::Node* buildListView(NodeMaker&, const json& e) {
+  engine::ui::ListView* list = engine::ui::ListView::create();
+  if (!list) return nullptr;
+  using Direction = engine::ui::ScrollView::Direction;
+  if (hasKey(e, "dir")) {
+    const std::string dir = getString(e, "dir");
+    list->setDirection(dir == "horizontal" ? Direction::Horizontal
+                       : dir == "vertical" ? Direction::Vertical
+                       : dir == "both"     ? Direction::Both
+                                           : Direction::None);
+  }
+  if (hasKey(e, "itemMargin")) list->setItemMargin(getFloat(e, "itemMargin", 0));
+  return list;
+}
+
+engine::Node* buildCheckBox(NodeMaker&, const json& e) {
+  return engine::ui::CheckBox::create(getString(e, "bg"), getString(e, "cross"), engine::ui::TextureResType::Plist);
+}
+
+engine::Node* buildScoreController(NodeMaker&, const json&) {
+  // Its label is the parent it is added to; it finds it on entering the stage.
+  return ext::makeNode<ScoreController>(nullptr);
+}
+
+engine::Node* buildProgressTimer(NodeMaker&, const json& e) {
+  ZorvaProgressTimer* timer = ZorvaProgressTimer::create(makeSpriteFromImage(getString(e, "img")));
+  if (!timer) return nullptr;
+  if (getBool(e, "radial", false)) {
+    timer->setType(engine::ProgressTimer::Type::Radial);
+  } else {
+    timer->setType(engine::ProgressTimer::Type::Bar);
+    timer->setMidpoint({0, 0.5f});
+    timer->setBarChangeRate({1, 0});
+  }
+  if (hasKey(e, "midpoint")) timer->setMidpoint(getVec2(e, "midpoint"));
+  if (hasKey(e, "changeRate")) timer->setBarChangeRate(getVec2(e, "changeRate"));
+  timer->setPercentage(getFloat(e, "percent", 0));
+  return timer;
+}
+
+const std::unordered_map<std::string, engine::ui::InputMode>& inputModes() {
+  using engine::ui::InputMode;
+  static const std::unordered_map<std::string, InputMode> modes = {
+      {"ANY", InputMode::Any},         {"EMAIL_ADDRESS", InputMode::EmailAddress},
+      {"NUMERIC", InputMode::Numeric}, {"PHONE_NUMBER", InputMode::PhoneNumber},
+      {"URL", InputMode::Url},         {"DECIMAL", InputMode::Decimal},
+      {"SINGLE_LINE", InputMode::SingleLine},
+  };
+  return modes;
+}
+// Filled at program load, not at the first edit box.
+[[maybe_unused]] const auto& kInputModes = inputModes();
+
+engine::Node* buildEditBox(NodeMaker&, const json& e) {
+  engine::ui::EditBox* box = engine::ui::EditBox::create(getSize(e, "size"), nullptr);
+  if (!box) return nullptr;
+  // The box is autoreleased: an unknown input mode throws and the guard drops it with the pool.
+  if (hasKey(e, "inputMode")) box->setInputMode(inputModes().at(getString(e, "inputMode")));
+  if (hasKey(e, "placeHolderText")) box->setPlaceholder(L_STR(getString(e, "placeHolderText")));
+  if (hasKey(e, "textSize")) box->setFontSize(getInt(e, "textSize", 0));
+  if (hasKey(e, "placeHolderTextSize")) box->setPlaceholderFontSize(getInt(e, "placeHolderTextSize", 0));
+  if (hasKey(e, "textColor")) box->setFontColor(getColor(e, "textColor"));
+  if (hasKey(e, "placeHolderTextColor")) box->setPlaceholderFontColor(getColor(e, "placeHolderTextColor"));
+  if (hasKey(e, "maxLength")) box->setMaxLength(getInt(e, "maxLength", 0));
+  if (isRTL()) box->setTextHorizontalAlignment(engine::TextHAlign::Right);
+  const std::string font = getFontName(e);
+  box->setFontName(font);
+  box->setPlaceholderFontName(font);
+  return box;
+}
+
+engine::Node* buildLayout(NodeMaker&, const json& e) {
+  engine::ui::LayoutContainer* layout = engine::ui::LayoutContainer::create();
+  if (!layout) return nullptr;
+  using Type = engine::ui::LayoutContainer::Type;
+  const std::string orientation = getString(e, "orientation");
+  // "horizantal" is the spelling the layout files use; "horizontal" is not recognised.
+  if (orientation == "vertical")
+    layout->setLayoutType(Type::Vertical);
+  else if (orientation == "horizantal")
+    layout->setLayoutType(Type::Horizontal);
+  else if (orientation == "relative")
+    layout->setLayoutType(Type::Relative);
+  return layout;
+}
+
 struct ElementType {
   const char* name;
   // Null: the class this type makes is not part of the build yet; the element is skipped.
@@ -187,10 +334,8 @@ struct ElementType {
 };
 
 // Every framework type. The ones without a builder wait for their classes: the flat button,
-// the layout rows, padding and embedded scroll view, background and repeated sprites, the
-// skeletal animation node, particle systems, the calendar, the circular progress, the score
-// controller and progress timer, the touch shield, the text field, and the engine's list view,
-// check box, edit box and layout container.
+// the layout rows, padding and embedded scroll view, background and repeated sprites, the touch
+// shield and the text field.
 constexpr ElementType kElementTypes[] = {
     {"Button", nullptr},
     {"Container", buildContainer},
@@ -202,28 +347,28 @@ constexpr ElementType kElementTypes[] = {
     {"Sprite", buildSprite},
     {"BgSprite", nullptr},
     {"RepeatSprite", nullptr},
-    {"Spine", nullptr},
+    {"Spine", buildSpine},
     {"Row", nullptr},
     {"Column", buildContainer},
     {"Scale9", buildScale9},
     {"Clip", buildClip},
-    {"Particle", nullptr},
+    {"Particle", buildParticle},
     {"Line", buildLine},
     {"Rect", buildRect},
-    {"Calendar", nullptr},
-    {"CircularProgress", nullptr},
+    {"Calendar", buildCalendar},
+    {"CircularProgress", buildCircularProgress},
     {"Gradient", buildGradient},
     {"ShallowTouches", nullptr},
     {"Padding", nullptr},
     {"ScrollView", nullptr},
-    {"ListView", nullptr},
-    {"CheckBox", nullptr},
+    {"ListView", buildListView},
+    {"CheckBox", buildCheckBox},
     {"Input", nullptr},
-    {"ScoreController", nullptr},
+    {"ScoreController", buildScoreController},
     {"RichText", buildRichText},
-    {"ProgressTimer", nullptr},
-    {"EditBox", nullptr},
-    {"Layout", nullptr},
+    {"ProgressTimer", buildProgressTimer},
+    {"EditBox", buildEditBox},
+    {"Layout", buildLayout},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/render/nine_slice_sprite.h"
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
+#include "framework/ui/widgets/spine_animation.h"
 
 namespace zorva {
 
@@ -22,5 +23,9 @@ engine::NineSliceSprite* makeNineSliceFromImage(const std::string& image, const 
 engine::Label* createLabel(const json& element);
 // The "BMFont" element: localised "text" in the bitmap font file "font".
 engine::Label* createBMFontLabel(const json& element);
+
+// The "Spine" element: the skeleton "src" + ".json" with the atlas "src" + ".atlas", its
+// "Animation" and "Random" children played, then its "skin"; null when it cannot be loaded.
+SpineAnimation* createSpine(const json& element);
 
 }  // namespace zorva

@@ -7,6 +7,10 @@
 
 #include "engine/actions/action_ease.h"
 #include "engine/render/clipping_node.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/test/fixtures_anim.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "framework/ui/action/action_language.h"
 #include "framework/ui/layout/placement.h"
 #include "ui_test_support.h"
@@ -108,8 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                   [](engine::Node* n) {
                     near(n->getPosition(), {11, 21});
                     EXPECT_TRUE(engine::logcap::contains("unknown action \"Teleport\""));
-                    EXPECT_TRUE(engine::logcap::contains("action \"Animate\" is not available in this build"));
-                    EXPECT_TRUE(engine::logcap::contains("action \"SpineAction\" is not available in this build"));
                   }}));
 
 class ActionLanguageTest : public ui_test::UiTest {};
@@ -263,6 +265,90 @@ TEST_F(ActionLanguageTest, FilesThatAreMissingOrNotActionsRunNothing) {
   EXPECT_EQ(zorva::createActionWithXml("anim/missing", {}), nullptr);
   zorva::runActionWithXml(node, "anim/fade", zorva::ActionCallbacks{});  // not a runnable description
   EXPECT_EQ(node->runningActionCount(), 0u);
+}
+
+class FrameActionTest : public ui_test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    engine::test::fixtures::virtualSheet("sheets/coin",
+                                         {{"coin_1.png", {10, 10}}, {"coin_2.png", {20, 20}}, {"coin_3.png", {30, 30}}});
+    ASSERT_TRUE(engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheets/coin.plist"));
+  }
+
+  static engine::SpriteFrame* frame(const char* name) {
+    return engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+  }
+
+  engine::Sprite* animate(const std::string& keys) {
+    auto* sprite = dynamic_cast<engine::Sprite*>(build("<Sprite src=\"coin_1.png\"/>"));
+    EXPECT_NE(sprite, nullptr);
+    zorva::runActionWithJson(
+        sprite,
+        zorva::xmlTextToJson("<Action><Animate src=\"coin_%d.png\" start=\"1\" end=\"3\" " + keys + "/></Action>",
+                             json()),
+        zorva::ActionCallbacks{});
+    return sprite;
+  }
+};
+
+TEST_F(FrameActionTest, AnimateShowsEachFrameForItsDelay) {
+  engine::Sprite* sprite = animate("delay=\"0.25\"");
+  h().step(1, 0.125f);
+  EXPECT_EQ(sprite->getSpriteFrame(), frame("coin_1.png"));
+  h().step(2, 0.125f);
+  EXPECT_EQ(sprite->getSpriteFrame(), frame("coin_2.png"));
+  h().step(2, 0.125f);
+  EXPECT_EQ(sprite->getSpriteFrame(), frame("coin_3.png"));
+  h().step(2, 0.125f);
+  EXPECT_EQ(sprite->getSpriteFrame(), frame("coin_3.png"));
+  EXPECT_EQ(sprite->runningActionCount(), 0u) << "three frames of 0.25 s are over";
+}
+
+TEST_F(FrameActionTest, AnimateLoopsAndAZeroDelayEndsOnTheLastFrame) {
+  engine::Sprite* looping = animate("delay=\"0.25\" loops=\"2\"");
+  h().step(8, 0.125f);  // one second: the second round's second frame
+  EXPECT_EQ(looping->getSpriteFrame(), frame("coin_2.png"));
+  EXPECT_EQ(looping->runningActionCount(), 1u);
+
+  engine::Sprite* instant = animate("");
+  h().step(1, 0.125f);
+  EXPECT_EQ(instant->getSpriteFrame(), frame("coin_3.png"));
+  EXPECT_EQ(instant->runningActionCount(), 0u);
+}
+
+TEST_F(ActionLanguageTest, SpineActionStartsTheAnimationOnItsTarget) {
+  engine::test::fixtures::virtualSkeleton("spine/box",
+                                          engine::test::fixtures::skeleton({{"idle", 0.5f}, {"open", 1.0f}}));
+  auto* spine = dynamic_cast<zorva::SpineAnimation*>(build("<Spine src=\"spine/box\"/>"));
+  ASSERT_NE(spine, nullptr);
+  zorva::runActionWithJson(spine,
+                           zorva::xmlTextToJson("<Action><Sequence><Delay duration=\"0.25\"/>"
+                                                "<SpineAction track=\"1\" name=\"open\" loop=\"true\"/>"
+                                                "<SpineAction track=\"2\" name=\"idle\"/></Sequence></Action>",
+                                                json()),
+                           zorva::ActionCallbacks{});
+  h().step(1, 0.125f);
+  EXPECT_EQ(spine->getSkeleton()->getCurrent(1), nullptr);
+  h().step(2, 0.125f);
+  ASSERT_NE(spine->getSkeleton()->getCurrent(1), nullptr);
+  EXPECT_EQ(spine->getSkeleton()->getCurrent(1)->getAnimationName(), "open");
+  EXPECT_TRUE(spine->getSkeleton()->getCurrent(1)->getLoop());
+  ASSERT_NE(spine->getSkeleton()->getCurrent(2), nullptr);
+  EXPECT_EQ(spine->getSkeleton()->getCurrent(2)->getAnimationName(), "idle");
+  EXPECT_FALSE(spine->getSkeleton()->getCurrent(2)->getLoop()) << "loop defaults to false";
+
+  // A copy plays the same; on a node without a skeleton it does nothing.
+  const engine::RefPtr<zorva::SpineAction> action(zorva::SpineAction::create(3, "open", false));
+  zorva::SpineAction* copy = action->clone();
+  EXPECT_EQ(copy->getTrack(), 3);
+  EXPECT_EQ(copy->getName(), "open");
+  EXPECT_FALSE(copy->getLoop());
+  EXPECT_EQ(action->reverse()->getName(), "open");
+  engine::Node* plain = build("<Container/>");
+  plain->runAction(copy);
+  h().step(1, 0.125f);
+  EXPECT_EQ(plain->runningActionCount(), 0u);
 }
 
 }  // namespace

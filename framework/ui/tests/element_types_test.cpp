@@ -208,12 +208,9 @@ TEST_F(ElementTypesTest, ClipWithItsStencil) {
 }
 
 TEST_F(ElementTypesTest, TypesWhoseClassesAreNotBuiltYetAreSkipped) {
-  const char* pending[] = {"Button",   "BgSprite",    "RepeatSprite", "Spine",          "Row",
-                           "Particle", "Calendar",    "CircularProgress", "ShallowTouches", "Padding",
-                           "ScrollView", "ListView",  "CheckBox",     "Input",          "ScoreController",
-                           "ProgressTimer", "EditBox", "Layout",      "CoinHud",        "GameToolButton",
-                           "ProgressBar", "GameBg",   "DefaultBg",    "Switcher",       "Timer",
-                           "BaseDialogNode"};
+  const char* pending[] = {"Button",     "BgSprite", "RepeatSprite",   "Row",    "ShallowTouches",
+                           "Padding",    "ScrollView", "Input",        "CoinHud", "GameToolButton",
+                           "Switcher",   "Timer",    "BaseDialogNode"};
   for (const char* type : pending) {
     engine::logcap::clear();
     EXPECT_EQ(build(std::string("<") + type + " id=\"x\"/>"), nullptr) << type;

@@ -1,8 +1,8 @@
 #pragma once
-// The few calls these widgets make into framework parts that live outside this library: the
-// node factory, the label factories and the sound effects. Each stands here with a minimal
-// body of the same meaning, so the widgets depend on one place only; where the real function
-// is linked in, its body becomes a plain forward to it.
+// The few calls these widgets make into other framework parts: the node factory, the label
+// factories and the sound effects, gathered so the widgets depend on one place only. The label
+// factories forward to the framework's own; the node factory keeps a minimal body of the same
+// meaning until the framework's one exists.
 #include <string>
 #include <utility>
 
@@ -29,8 +29,7 @@ T* makeNode(engine::Node* parent, A&&... args) {
   return node;
 }
 
-// The regular and the bold label factories: a label of the default (bold) font at that size
-// and text colour, added to the parent when one is given.
+// The regular and the bold label factories (the current language's default fonts).
 engine::Label* makeLabel(engine::Node* parent, const std::string& text, float size, const engine::Color4B& color);
 engine::Label* makeBoldLabel(engine::Node* parent, const std::string& text, float size,
                              const engine::Color4B& color);

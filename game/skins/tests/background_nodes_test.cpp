@@ -5,39 +5,29 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/file_system.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/scene.h"
+#include "framework/ui/layout/custom_node_maker.h"
+#include "framework/ui/layout/xml_layout.h"
 #include "skin_support.h"
 
 namespace {
 
-// Stands in for the layout reader: every build adds one node named after its layout file.
+// Backgrounds over the real layout files of the skin folders.
 class BackgroundTest : public skins_test::EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    setBackgroundLayoutMaker([this](engine::Node* parent, const std::string& file) {
-      builds.push_back(file);
-      engine::Node* root = engine::Node::create();
-      root->setName(file);
-      parent->addChild(root);
-      return root;
-    });
-  }
-  void TearDown() override {
-    setBackgroundLayoutMaker(nullptr);
-    EngineTest::TearDown();
-  }
-
+  // What each child shows: a sprite's picture, else the child's name.
   static std::vector<std::string> childNames(const engine::Node* node) {
     std::vector<std::string> names;
-    for (const engine::Node* c : node->getChildren()) names.push_back(c->getName());
+    for (const engine::Node* c : node->getChildren()) {
+      const auto* sprite = dynamic_cast<const engine::Sprite*>(c);
+      names.push_back(sprite ? sprite->getResourceName() : c->getName());
+    }
     return names;
   }
 
   const TileSkin* tile(int i) { return &SkinManager::shared()->getTileSkins()[static_cast<size_t>(i)]; }
 
-  std::vector<std::string> builds;
 };
 
 // Counts the tile-skin changes it hears, which shows when it is registered.
@@ -58,18 +48,29 @@ TEST_F(BackgroundTest, EachBackgroundBuildsItsOwnFolder) {
   GameBg* game = GameBg::create();
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(game, nullptr);
-  EXPECT_EQ(childNames(plain), std::vector<std::string>{"skin/0/bg_game.xml"});
-  EXPECT_EQ(childNames(game), std::vector<std::string>{"skin/1/bg_game.xml"});
+  EXPECT_EQ(childNames(plain), std::vector<std::string>{"skin/0/bg.png"});
+  EXPECT_EQ(childNames(game), std::vector<std::string>{"skin/1/bg.png"});
+  const auto* picture = dynamic_cast<const engine::Sprite*>(game->getChildren().front());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->getName(), "bg_game");
+  EXPECT_FLOAT_EQ(picture->getScale(), 10);
+}
 
-  // Both layouts and the pictures they show are shipped.
-  for (const char* file : {"skin/0/bg_game.xml", "skin/1/bg_game.xml", "skin/0/bg.png", "skin/1/bg.png"})
-    EXPECT_FALSE(engine::FileSystem::getInstance()->fullPath(file).empty()) << file;
-
-  // Without a layout reader a background is an empty node.
-  setBackgroundLayoutMaker(nullptr);
-  GameBg* bare = GameBg::create();
-  ASSERT_NE(bare, nullptr);
-  EXPECT_EQ(bare->getChildrenCount(), 0);
+TEST_F(BackgroundTest, LayoutsMakeBothBackgroundsInPlace) {
+  engine::Scene* scene = engine::Scene::create();
+  h().runScene(scene);
+  zorva::CustomNodeMaker maker;
+  engine::Node* root = maker.makeNode(
+      scene, zorva::xmlTextToJson("<Container><GameBg id=\"game\"/><DefaultBg id=\"plain\"/></Container>", nullptr));
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->getChildrenCount(), 2);
+  auto* game = dynamic_cast<GameBg*>(root->getChildren()[0]);
+  auto* plain = dynamic_cast<DefaultBg*>(root->getChildren()[1]);
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(game->getName(), "game");
+  EXPECT_EQ(childNames(game), std::vector<std::string>{"skin/1/bg.png"});
+  EXPECT_EQ(childNames(plain), std::vector<std::string>{"skin/0/bg.png"});
 }
 
 TEST_F(BackgroundTest, AGameBackgroundListensExactlyWhileOnStage) {
@@ -112,12 +113,12 @@ TEST_F(BackgroundTest, AGameSkinChangeRebuildsFromTheActiveSkinAndTileChangesLea
 
   tile(9)->apply();
   EXPECT_EQ(childNames(game).size(), 2u);
-  EXPECT_EQ(childNames(plain), std::vector<std::string>{"skin/0/bg_game.xml"});
+  EXPECT_EQ(childNames(plain), std::vector<std::string>{"skin/0/bg.png"});
 
+  ASSERT_EQ(SkinManager::shared()->getActiveGameSkin()->getGameBg(), "skin/0/bg_game.xml");
   game->onSkinChanged();
-  EXPECT_EQ(childNames(game), std::vector<std::string>{SkinManager::shared()->getActiveGameSkin()->getGameBg()});
-  EXPECT_EQ(childNames(game), std::vector<std::string>{"skin/0/bg_game.xml"});
-  EXPECT_EQ(childNames(plain), std::vector<std::string>{"skin/0/bg_game.xml"});
+  EXPECT_EQ(childNames(game), std::vector<std::string>{"skin/0/bg.png"}) << "only the new layout's nodes";
+  EXPECT_EQ(childNames(plain), std::vector<std::string>{"skin/0/bg.png"});
 }
 
 }  // namespace
