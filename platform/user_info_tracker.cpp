@@ -4,9 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/jni/jni_helper.h"
 #include "engine/platform/settings_store.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/services/net/network_utils.h"
+#include "framework/services/util/documents.h"
 #include "game/social/account_store.h"
 #include "platform/mellix/mellix.h"
 
@@ -16,9 +18,32 @@ namespace {
 
 engine::SettingsStore* store() { return engine::SettingsStore::getInstance(); }
 
+constexpr const char* kInstallReferrerReportedKey = "inst_ref_reported";
+
+void onReceivedToken(const char* key, const std::string& token) {
+  if (token == store()->getString(key) && !store()->getBool(UserInfoTracker::kDirtyKey, true) &&
+      store()->getString(UserInfoTracker::kTimezoneKey) == mellix::getTimeZone())
+    return;
+  store()->setString(key, token);
+  store()->setBool(UserInfoTracker::kDirtyKey, true);
+  uploadUserInfo();
+}
+
 }  // namespace
 
 void UserInfoTracker::onUserInfoChanged() {
+  store()->setBool(kDirtyKey, true);
+  uploadUserInfo();
+}
+
+void UserInfoTracker::onReceivedFirebaseToken(const std::string& token) {
+  onReceivedToken(kFirebasePushTokenKey, token);
+}
+
+void UserInfoTracker::onReceivedAppleToken(const std::string& token) { onReceivedToken(kAppDeviceTokenKey, token); }
+
+void UserInfoTracker::OnFirebaseAnalyticsIdFetched() {
+  if (store()->getBool(kFirebaseIdUploadedKey, false)) return;
   store()->setBool(kDirtyKey, true);
   uploadUserInfo();
 }
@@ -44,3 +69,14 @@ void uploadUserInfo() {
 }
 
 }  // namespace zorva
+
+extern "C" jboolean Java_com_vorqane_mellix_Mellix_isInstallReferrerReported(JNIEnv*, jclass) {
+  return zorva::store()->getBool(zorva::kInstallReferrerReportedKey, false) ? JNI_TRUE : JNI_FALSE;
+}
+
+extern "C" void Java_com_vorqane_mellix_Mellix_reportInstallReferrer(JNIEnv* env, jclass, jstring referrer) {
+  const nlohmann::json body = zorva::parseJson(engine::jni::toStdString(env, referrer));
+  zorva::NetworkUtils::POST("user/installRef", body, [](bool ok, const std::string&) {
+    if (ok) zorva::store()->setBool(zorva::kInstallReferrerReportedKey, true);
+  });
+}

@@ -5,6 +5,10 @@
 //
 // The state lives in the settings store under the keys below, written without a flush of their
 // own (the next flush or an orderly shutdown keeps them). GL thread only.
+#include <string>
+
+#include "engine/jni/jni_types.h"
+
 namespace zorva {
 
 class UserInfoTracker {
@@ -25,6 +29,14 @@ class UserInfoTracker {
   // Marks an upload as due and tries it: after a language change, and after the account store
   // registers or changes the account.
   static void onUserInfoChanged();
+
+  // A push token was delivered (the Java side's push-token export). The same token again, with
+  // nothing due and the time zone unchanged, sends nothing; otherwise it is stored and uploaded.
+  static void onReceivedFirebaseToken(const std::string& token);
+  // The same rule for the other platform's device token; nothing calls it on this platform.
+  static void onReceivedAppleToken(const std::string& token);
+  // The analytics id became available: uploads unless an id has reached the server already.
+  static void OnFirebaseAnalyticsIdFetched();
 };
 
 // Posts the tracked information to "user/extInfo" with the standard request headers, when there
@@ -34,3 +46,10 @@ class UserInfoTracker {
 void uploadUserInfo();
 
 }  // namespace zorva
+
+// The store's install referrer, reported once to "user/installRef". The Java side asks whether it
+// has been reported and sends the referrer (JSON text, passed on as parsed) while it has not.
+extern "C" {
+jboolean Java_com_vorqane_mellix_Mellix_isInstallReferrerReported(JNIEnv* env, jclass cls);
+void Java_com_vorqane_mellix_Mellix_reportInstallReferrer(JNIEnv* env, jclass cls, jstring referrer);
+}

@@ -8,13 +8,17 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "app/settings.h"
+#include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/platform/file_system.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/net/network_utils.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/json_read.h"
+#include "game/progression/coin_manager.h"
 #include "platform/mellix/mellix.h"
+#include "platform/stats.h"
 #include "platform/user_info_tracker.h"
 
 using nlohmann::json;
@@ -161,3 +165,122 @@ void AccountStore::notifyChanged() {
   const std::vector<AccountListener*> listeners = listeners_;
   for (AccountListener* l : listeners) l->onAccountChanged();
 }
+
+void AccountStore::signOutByUser() {
+  if (!record_ || record_->type == AccountType::Guest) return;
+  signOut();
+  clearUserDataProgress();
+}
+
+void AccountStore::clearData() {
+  signOut();
+  Settings::clearAllData();
+  CoinManager::shared()->clearData();
+  clearMiniEventStates();
+  clearUserDataProgress();
+  // The player's files kept beside the account in the writable folder: the old-format save.
+  engine::FileSystem* files = engine::FileSystem::getInstance();
+  for (const char* name : {"data"}) {
+    const std::string path = files->writableFolder() + name;
+    if (files->fileExists(path) && !files->removeFile(path)) engine::log("[Account] cannot remove %s", name);
+  }
+}
+
+bool AccountStore::isSignInAppleSupported() const { return mellix::isSignInSupported(mellix::kApple); }
+
+void AccountStore::signInFaceBook() { startSocialSignIn(mellix::kFacebook, "Sign_in_fb_success"); }
+void AccountStore::signInGoogle() { startSocialSignIn(mellix::kGoogle, "Sign_in_google_success"); }
+void AccountStore::signInApple() { startSocialSignIn(mellix::kApple, "Sign_in_apple_success"); }
+
+void AccountStore::startSocialSignIn(mellix::kSocialPlatform platform, const char* event) {
+  showLoadingOverlay();
+  signInAnonymously([this, platform, event](bool ok) {
+    if (!ok) {
+      removeLoadingOverlay();
+      return;
+    }
+    signInPending_ = true;
+    mellix::signIn(platform);
+    // Sent when the platform sign-in is asked for, not when it succeeds.
+    Stats::onEvent(event);
+  });
+}
+
+bool AccountStore::takeSignInAnswer(const char* which) {
+  if (signInPending_) return true;
+  engine::log("[Account] %s answer without a sign-in, ignored", which);
+  return false;
+}
+
+void AccountStore::onFacebookRsp(const std::string& uid, const std::string& accessToken, const std::string& name,
+                                 const std::string& avatar) {
+  if (!takeSignInAnswer("Facebook")) return;
+  if (uid.empty() || accessToken.empty()) {
+    onSignInFailed();
+    return;
+  }
+  bind("user/bindFacebook", AccountType::Facebook,
+       json{{"uid", uid}, {"name", name}, {"avatar", avatar}, {"accessToken", accessToken}});
+}
+
+void AccountStore::onGoogleRsp(const std::string&, const std::string& idToken, const std::string&,
+                               const std::string&) {
+  if (!takeSignInAnswer("Google")) return;
+  if (idToken.empty()) {
+    onSignInFailed();
+    return;
+  }
+  bind("user/bindGoogle", AccountType::Google, json{{"idToken", idToken}});
+}
+
+void AccountStore::onAppleAuthRsp(const std::string& uid, const std::string& identityToken,
+                                  const std::string& authorizationCode, const std::string& fullName) {
+  if (!takeSignInAnswer("Apple")) return;
+  bind("user/bindApple", AccountType::Apple,
+       json{{"uid", uid}, {"fullName", fullName}, {"identityToken", identityToken},
+            {"authorizationCode", authorizationCode}});
+}
+
+void AccountStore::bind(const char* path, AccountType type, const json& body) {
+  zorva::NetworkUtils::POST(path, body, [this, path, type](bool ok, const std::string& reply) {
+    engine::log("[Account] %s %s", path, ok ? "accepted" : "failed");
+    if (ok)
+      handleSignInRsp(type, reply);
+    else
+      onSignInFailed();
+  });
+}
+
+void AccountStore::handleSignInRsp(AccountType type, const std::string& body) {
+  if (!takeSignInAnswer("bind")) return;
+  json reply;
+  if (!zorva::decodeJson(body, reply) || !record_) {
+    engine::log("Got wrong rsp from server");
+    onSignInFailed();
+    return;
+  }
+  signInPending_ = false;
+  record_->type = type;
+  record_->ts = engine::clock::wallSeconds();
+  saveData();
+  syncUserDataCloudCopy([this] {
+    removeLoadingOverlay();
+    notifyChanged();
+  });
+}
+
+void AccountStore::onSignInFailed() {
+  signInPending_ = false;
+  removeLoadingOverlay();
+  showSignInFailureDialog();
+}
+
+// The loading overlay, the sign-in failure dialog, the user data's cloud copy and the mini-event
+// states live in other libraries that are not linked here yet; until they are, these do nothing
+// (the sync reports completion at once, so the sign-in still finishes).
+void AccountStore::showLoadingOverlay() {}
+void AccountStore::removeLoadingOverlay() {}
+void AccountStore::showSignInFailureDialog() {}
+void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) { done(); }
+void AccountStore::clearUserDataProgress() {}
+void AccountStore::clearMiniEventStates() {}

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/mellix/mellix.h"
+
 enum class AccountType : int32_t { Guest = 0, Facebook = 1, Apple = 2, Google = 3 };
 
 struct AccountInfo {
@@ -71,9 +73,40 @@ class AccountStore {
   // token counts as a failure. The callback may be empty.
   void signInAnonymously(const std::function<void(bool)>& callback);
 
+  // Social sign-in: shows the loading overlay, makes sure a guest account exists, then asks the
+  // platform to sign in. The platform answers through the reply functions below. Apple is not
+  // offered on this platform.
+  void signInFaceBook();
+  void signInGoogle();
+  void signInApple();
+  bool isSignInAppleSupported() const;
+
+  // The platform's replies. An answer is taken only while a sign-in started here is waiting for
+  // one; an empty identity fails the sign-in without a request, otherwise the guest account is
+  // bound to the identity ("user/bindFacebook", "user/bindGoogle", "user/bindApple").
+  void onFacebookRsp(const std::string& uid, const std::string& accessToken, const std::string& name,
+                     const std::string& avatar);
+  // Only the second text, the ID token, is used.
+  void onGoogleRsp(const std::string& uid, const std::string& idToken, const std::string& name,
+                   const std::string& avatar);
+  void onAppleAuthRsp(const std::string& uid, const std::string& identityToken, const std::string& authorizationCode,
+                      const std::string& fullName);
+  // Completes an accepted bind: the record takes the type and the sign-in time (the guest's token
+  // and id stay), then the cloud copy syncs and the listeners hear of the change. A body that is
+  // not JSON fails the sign-in.
+  void handleSignInRsp(AccountType type, const std::string& body);
+  // Ends the waiting sign-in as failed: removes the loading overlay.
+  void onSignInFailed();
+
   // Back to a fresh guest: signs out of the record's social platform, resets the record (empty
   // token) and saves it, then registers a new guest at once.
   void signOut();
+  // The player's own sign-out from a social account; a guest has nothing to sign out of.
+  void signOutByUser();
+  // Wipes everything local once the server has deleted the account: signs out, clears the
+  // settings, the item counts and the progress, and removes the player's files kept beside the
+  // account.
+  void clearData();
 
   void addListener(AccountListener* listener);
   void removeListener(AccountListener* listener);
@@ -82,10 +115,23 @@ class AccountStore {
  private:
   AccountStore();
   void finishRegistration(bool ok, const std::string& body);
+  void startSocialSignIn(mellix::kSocialPlatform platform, const char* event);
+  // Whether a platform answer is expected now; logs and refuses one that is not.
+  bool takeSignInAnswer(const char* which);
+  void bind(const char* path, AccountType type, const nlohmann::json& body);
+
+  // Calls into parts that are not part of this library yet, each kept in one place.
+  static void showLoadingOverlay();
+  static void removeLoadingOverlay();
+  static void showSignInFailureDialog();
+  static void syncUserDataCloudCopy(const std::function<void()>& done);
+  static void clearUserDataProgress();
+  static void clearMiniEventStates();
 
   std::optional<AccountInfo> record_;
   std::vector<AccountListener*> listeners_;
   bool registering_ = false;
+  bool signInPending_ = false;
   std::vector<std::function<void(bool)>> waiting_;
 };
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/base/log.h"
+#include "engine/jni/jni_helper.h"
 #include "engine/test/harness.h"
 #include "framework/services/config/deployment.h"
 #include "game/social/account_store.h"
@@ -32,6 +33,7 @@ class UserInfoTrackerTest : public ::testing::Test {
     text("getTimeZone", "Europe/Berlin");
     text("getFirebaseAnalyticsID", "fa-1");
     h.http().on("POST", "/api/user/extInfo", [this](const Request&) { return Reply(status, "{}"); });
+    h.http().on("POST", "/api/user/installRef", [this](const Request&) { return Reply(status, "{}"); });
   }
   void TearDown() override {
     java().clear();
@@ -49,10 +51,10 @@ class UserInfoTrackerTest : public ::testing::Test {
                                                             static_cast<std::streamsize>(bytes.size()));
     AccountStore::shared()->loadData();
   }
-  std::vector<Request> uploads() {
+  std::vector<Request> uploads(const std::string& path = "/api/user/extInfo") {
     std::vector<Request> out;
     for (const auto& r : h.http().requests())
-      if (r.path() == "/api/user/extInfo") out.push_back(r);
+      if (r.path() == path) out.push_back(r);
     return out;
   }
   bool flag(const char* key, bool def) { return h.settings().getBool(key, def); }
@@ -125,6 +127,98 @@ TEST_F(UserInfoTrackerTest, AFailedUploadStaysDueAndAnUploadWithoutAnalyticsIdRe
   EXPECT_EQ(json::parse(uploads()[1].body.text()).value("firebase_id", "?"), "");
   EXPECT_FALSE(flag(UserInfoTracker::kDirtyKey, true));
   EXPECT_FALSE(flag(UserInfoTracker::kFirebaseIdUploadedKey, false));
+}
+
+TEST_F(UserInfoTrackerTest, TheSameTokenIsSentAgainOnlyWhenDueOrAfterATimeZoneChange) {
+  signIn("tok-7");
+  UserInfoTracker::onReceivedFirebaseToken("push-1");
+  h.settle();
+  ASSERT_EQ(uploads().size(), 1u);
+  EXPECT_EQ(h.settings().getString(UserInfoTracker::kFirebasePushTokenKey), "push-1");
+
+  UserInfoTracker::onReceivedFirebaseToken("push-1");
+  h.settle();
+  EXPECT_EQ(uploads().size(), 1u) << "nothing changed";
+
+  text("getTimeZone", "Asia/Tokyo");
+  UserInfoTracker::onReceivedFirebaseToken("push-1");
+  h.settle();
+  ASSERT_EQ(uploads().size(), 2u);
+  EXPECT_EQ(json::parse(uploads()[1].body.text()).value("timezone", ""), "Asia/Tokyo");
+
+  // A failed upload leaves it due, so the same token goes again.
+  status = 500;
+  UserInfoTracker::onReceivedFirebaseToken("push-2");
+  h.settle();
+  status = 200;
+  UserInfoTracker::onReceivedFirebaseToken("push-2");
+  h.settle();
+  ASSERT_EQ(uploads().size(), 4u);
+
+  UserInfoTracker::onReceivedAppleToken("apple-1");
+  h.settle();
+  ASSERT_EQ(uploads().size(), 5u);
+  EXPECT_EQ(json::parse(uploads()[4].body.text()).value("apple_push_token", ""), "apple-1");
+}
+
+TEST_F(UserInfoTrackerTest, ATokenWithoutAccountWaitsForRegistration) {
+  UserInfoTracker::onReceivedFirebaseToken("push-1");
+  h.settle();
+  EXPECT_TRUE(uploads().empty());
+  EXPECT_EQ(h.settings().getString(UserInfoTracker::kFirebasePushTokenKey), "push-1");
+
+  signIn("tok-7");
+  UserInfoTracker::onUserInfoChanged();
+  h.settle();
+  EXPECT_EQ(uploads().size(), 1u);
+}
+
+TEST_F(UserInfoTrackerTest, TheAnalyticsIdIsUploadedUntilTheServerHasIt) {
+  signIn("tok-7");
+  h.settings().setString(UserInfoTracker::kFirebasePushTokenKey, "push-1");
+  status = 500;
+  UserInfoTracker::OnFirebaseAnalyticsIdFetched();
+  h.settle();
+  status = 200;
+  UserInfoTracker::OnFirebaseAnalyticsIdFetched();
+  h.settle();
+  EXPECT_EQ(uploads().size(), 2u);
+  EXPECT_TRUE(flag(UserInfoTracker::kFirebaseIdUploadedKey, false));
+  UserInfoTracker::OnFirebaseAnalyticsIdFetched();
+  h.settle();
+  EXPECT_EQ(uploads().size(), 2u);
+}
+
+TEST_F(UserInfoTrackerTest, TheInstallReferrerIsPassedOnAndRecordedOnceAccepted) {
+  JNIEnv* env = engine::java::DesktopEnv::instance().env();
+  const auto report = [&](const std::string& referrer) {
+    jstring s = engine::jni::newJavaString(env, referrer);
+    Java_com_vorqane_mellix_Mellix_reportInstallReferrer(env, nullptr, s);
+    env->DeleteLocalRef(s);
+    h.settle();
+  };
+  EXPECT_EQ(Java_com_vorqane_mellix_Mellix_isInstallReferrerReported(env, nullptr), JNI_FALSE);
+
+  status = 500;
+  report(R"({"referrer":"utm_source=store","install_time":17})");
+  EXPECT_EQ(Java_com_vorqane_mellix_Mellix_isInstallReferrerReported(env, nullptr), JNI_FALSE);
+
+  status = 200;
+  report(R"({"referrer":"utm_source=store","install_time":17})");
+  ASSERT_EQ(uploads("/api/user/installRef").size(), 2u);
+  EXPECT_EQ(json::parse(uploads("/api/user/installRef")[1].body.text()),
+            json({{"referrer", "utm_source=store"}, {"install_time", 17}}));
+  EXPECT_EQ(Java_com_vorqane_mellix_Mellix_isInstallReferrerReported(env, nullptr), JNI_TRUE);
+}
+
+TEST_F(UserInfoTrackerTest, AReferrerThatIsNotJsonIsSentAsParsed) {
+  JNIEnv* env = engine::java::DesktopEnv::instance().env();
+  jstring s = engine::jni::newJavaString(env, "not json {");
+  Java_com_vorqane_mellix_Mellix_reportInstallReferrer(env, nullptr, s);
+  env->DeleteLocalRef(s);
+  h.settle();
+  ASSERT_EQ(uploads("/api/user/installRef").size(), 1u);
+  EXPECT_EQ(uploads("/api/user/installRef")[0].body.text(), "") << "null goes without a body";
 }
 
 }  // namespace

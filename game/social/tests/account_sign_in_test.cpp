@@ -1,0 +1,230 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/settings.h"
+#include "engine/base/clock.h"
+#include "engine/base/log.h"
+#include "engine/test/harness.h"
+#include "framework/services/config/deployment.h"
+#include "framework/services/db/base_db_helper.h"
+#include "game/social/account_store.h"
+#include "host/desktop_env.h"
+#include "host/java_registry.h"
+#include "platform/mellix/mellix.h"
+#include "platform/stats.h"
+#include "platform/stats_sink.h"
+
+using engine::java::JavaRegistry;
+using engine::java::JValue;
+using engine::test::Reply;
+using engine::test::Request;
+using nlohmann::json;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class EventSink : public StatsSink {
+ public:
+  std::vector<std::string> events;
+  void platformEvent(const std::string& name, const json*) override { events.push_back(name); }
+  void platformUserProperty(const std::string&, const std::string&) override {}
+  void ownServiceEvent(const std::string&, const json*) override {}
+  void ownServiceAppLaunch() override {}
+  void ownServiceEnterBackground() override {}
+  void ownServiceEnterForeground() override {}
+  void attributionEvent(const std::string&) override {}
+};
+
+class Counter : public AccountListener {
+ public:
+  int changes = 0;
+  void onAccountChanged() override { ++changes; }
+};
+
+// A guest account stored on the device, a Java side that records the platform sign-in calls, and
+// a server whose bind replies the test sets.
+class AccountSignInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::logcap::setEcho(false);
+    zorva::deployment().baseUrl = h.http().baseUrl() + "/api/";
+    zorva::BaseDbHelper::setFolder(h.writableDir());
+    engine::java::installDesktopEnv().reset();
+    java().clear();
+    for (const char* method : {"getPackage", "getCountry", "getTimeZone", "getOsVersion", "getModel", "getAdjustId",
+                               "getFirebaseAnalyticsID"})
+      java().define(mellix::kJavaClass, method, "()Ljava/lang/String;", [](const auto&) { return JValue{std::string("x")}; });
+    for (const char* method : {"signInFacebook", "signInGoogle", "signOutFacebook", "signOutGoogle"})
+      java().define(mellix::kJavaClass, method, "()V", [this, method](const auto&) {
+        platform.push_back(method);
+        return JValue{};
+      });
+    for (const char* path : {"/api/user/bindFacebook", "/api/user/bindGoogle", "/api/user/bindApple"})
+      h.http().on("POST", path, [this](const Request&) { return Reply(bindStatus, bindReply); });
+    h.http().on("POST", "/api/user/register",
+                [this](const Request&) { return Reply(registerStatus, R"({"token":"tok-new","id":9})"); });
+    h.http().on("POST", "/api/user/extInfo", [](const Request&) { return Reply(200, "{}"); });
+    Stats::setSink(&sink);
+    engine::clock::setWallBase(1700000000);
+
+    const std::vector<uint8_t> bytes = json::to_msgpack(json{{"token", "tok-guest"}, {"id", 7}, {"type", 0}});
+    std::ofstream(getAccountFile(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    store()->loadData();
+    store()->addListener(&listener);
+  }
+  void TearDown() override {
+    store()->removeListener(&listener);
+    Stats::setSink(nullptr);
+    for (const std::string& m : engine::java::DesktopEnv::instance().misuses()) ADD_FAILURE() << m;
+    java().clear();
+    engine::logcap::setEcho(true);
+  }
+
+  static JavaRegistry& java() { return JavaRegistry::instance(); }
+  static AccountStore* store() { return AccountStore::shared(); }
+  std::vector<Request> requestsTo(const std::string& path) {
+    std::vector<Request> out;
+    for (const auto& r : h.http().requests())
+      if (r.path() == path) out.push_back(r);
+    return out;
+  }
+  json fileRecord() {
+    std::ifstream in(getAccountFile(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return json::from_msgpack(bytes);
+  }
+
+  engine::test::Harness h;
+  EventSink sink;
+  Counter listener;
+  std::vector<std::string> platform;
+  int bindStatus = 200;
+  std::string bindReply = "{}";
+  int registerStatus = 200;
+};
+
+TEST_F(AccountSignInTest, AFacebookBindKeepsTheGuestTokenAndTellsTheListeners) {
+  store()->signInFaceBook();
+  EXPECT_THAT(platform, ElementsAre("signInFacebook"));
+  EXPECT_THAT(sink.events, ElementsAre("Sign_in_fb_success"));
+  EXPECT_TRUE(requestsTo("/api/user/register").empty()) << "the guest account exists";
+
+  store()->onFacebookRsp("fb-1", "access-1", "Ann", "https://img.example/ann.png");
+  h.settle();
+  const auto binds = requestsTo("/api/user/bindFacebook");
+  ASSERT_EQ(binds.size(), 1u);
+  EXPECT_EQ(binds[0].header("X-KDB-SESSION-TOKEN"), "tok-guest");
+  EXPECT_EQ(json::parse(binds[0].body.text()),
+            json({{"uid", "fb-1"}, {"name", "Ann"}, {"avatar", "https://img.example/ann.png"}, {"accessToken", "access-1"}}));
+  EXPECT_FALSE(store()->isGuest());
+  EXPECT_EQ(store()->getToken(), "tok-guest");
+  EXPECT_EQ(fileRecord().value("type", -1), 1);
+  EXPECT_EQ(fileRecord().value("ts", int64_t{0}), 1700000000);
+  EXPECT_EQ(listener.changes, 1);
+
+  // The sign-in is over: a second answer is not taken.
+  store()->onFacebookRsp("fb-2", "access-2", "Bob", "");
+  h.settle();
+  EXPECT_EQ(requestsTo("/api/user/bindFacebook").size(), 1u);
+}
+
+TEST_F(AccountSignInTest, AGoogleBindSendsOnlyTheIdToken) {
+  store()->signInGoogle();
+  EXPECT_THAT(platform, ElementsAre("signInGoogle"));
+  EXPECT_THAT(sink.events, ElementsAre("Sign_in_google_success"));
+  store()->onGoogleRsp("g-1", "id-token-1", "Ann", "avatar");
+  h.settle();
+  const auto binds = requestsTo("/api/user/bindGoogle");
+  ASSERT_EQ(binds.size(), 1u);
+  EXPECT_EQ(json::parse(binds[0].body.text()), json({{"idToken", "id-token-1"}}));
+  EXPECT_EQ(store()->getAccountInfo()->type, AccountType::Google);
+  EXPECT_EQ(listener.changes, 1);
+}
+
+TEST_F(AccountSignInTest, AnAnswerWithoutASignInIsIgnored) {
+  store()->onFacebookRsp("fb-1", "access-1", "Ann", "");
+  store()->onGoogleRsp("g-1", "id-token-1", "", "");
+  store()->onAppleAuthRsp("a-1", "identity", "code", "Ann");
+  store()->handleSignInRsp(AccountType::Facebook, "{}");
+  h.settle();
+  EXPECT_TRUE(h.http().requests().empty());
+  EXPECT_TRUE(store()->isGuest());
+  EXPECT_EQ(listener.changes, 0);
+}
+
+TEST_F(AccountSignInTest, AFailedSignInLeavesTheGuestAndEndsTheSignIn) {
+  struct Case {
+    const char* what;
+    const char* accessToken;
+    int status;
+    const char* reply;
+    size_t binds;
+  };
+  const Case cases[] = {
+      {"empty access token", "", 200, "{}", 0},
+      {"bind refused", "access-1", 500, "{}", 1},
+      {"reply not JSON", "access-1", 200, "<html>", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t before = requestsTo("/api/user/bindFacebook").size();
+    bindStatus = c.status;
+    bindReply = c.reply;
+    store()->signInFaceBook();
+    store()->onFacebookRsp("fb-1", c.accessToken, "Ann", "");
+    h.settle();
+    EXPECT_EQ(requestsTo("/api/user/bindFacebook").size() - before, c.binds);
+    EXPECT_TRUE(store()->isGuest());
+    EXPECT_EQ(fileRecord().value("type", -1), 0);
+    EXPECT_EQ(listener.changes, 0);
+
+    store()->handleSignInRsp(AccountType::Facebook, "{}");
+    EXPECT_TRUE(store()->isGuest()) << "a late answer is not taken";
+  }
+}
+
+TEST_F(AccountSignInTest, AFailedRegistrationAsksThePlatformForNothing) {
+  registerStatus = 500;
+  store()->signOut();  // the record has no token now, and the registration fails
+  h.settle();
+  platform.clear();
+  store()->signInFaceBook();
+  h.settle();
+  EXPECT_THAT(platform, IsEmpty());
+  EXPECT_THAT(sink.events, IsEmpty());
+}
+
+TEST_F(AccountSignInTest, TheUsersSignOutActsOnlyOnASocialAccount) {
+  store()->signOutByUser();
+  h.settle();
+  EXPECT_TRUE(requestsTo("/api/user/register").empty());
+  EXPECT_EQ(store()->getToken(), "tok-guest");
+
+  store()->signInFaceBook();
+  store()->onFacebookRsp("fb-1", "access-1", "Ann", "");
+  h.settle();
+  ASSERT_FALSE(store()->isGuest());
+  platform.clear();
+  store()->signOutByUser();
+  h.settle();
+  EXPECT_THAT(platform, ElementsAre("signOutFacebook"));
+  EXPECT_TRUE(store()->isGuest());
+  EXPECT_EQ(store()->getToken(), "tok-new");
+}
+
+TEST_F(AccountSignInTest, DeletingTheDataWipesTheSettingsAndTheOldSaveAndStartsAFreshGuest) {
+  Settings::set("music", false);
+  std::ofstream(h.writablePath("data"), std::ios::binary) << "old save";
+  store()->clearData();
+  h.settle();
+  EXPECT_FALSE(h.settings().hasKey("music"));
+  EXPECT_FALSE(h.files().fileExists(h.writablePath("data")));
+  EXPECT_EQ(store()->getToken(), "tok-new");
+  EXPECT_EQ(fileRecord().value("token", ""), "tok-new");
+}
+
+}  // namespace
