@@ -123,6 +123,8 @@ void DialogBase::showExitAnimation(AnimationStyle style) {
 void DialogBase::dismiss() {
   if (dismissing) return;
   dismissing = true;
+  // The kSubtle exit removes this dialog at once, maybe from inside its own handler.
+  engine::RefPtr<DialogBase> keep(this);
   // Nothing below reacts while the dialog leaves: the shield takes every touch and back key.
   auto* shield = make<ShallowTouches>(nullptr);
   if (shield) addChild(shield, kShieldLocalZ);
@@ -183,7 +185,7 @@ void DialogBase::onKeyPressed(engine::KeyCode, engine::Event* event) {
 
 void DialogBase::onKeyReleased(engine::KeyCode key, engine::Event* event) {
   if (!keyDown) return;  // the press went elsewhere: let the release pass
-  // dismiss() may remove this dialog at once (kSubtle); keep it alive until the handler ends.
+  // dismiss() may remove this dialog at once; keep it alive until the handler ends.
   engine::RefPtr<DialogBase> keep(this);
   if (isBackKey(key) && dismissOnBackKey) dismiss();
   event->stopPropagation();

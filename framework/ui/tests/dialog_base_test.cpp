@@ -283,6 +283,14 @@ TEST_F(DialogTest, SubtleKeepsTheLayerOpacityAndVanishesAtOnce) {
   EXPECT_FLOAT_EQ(d->contentNode()->getScale(), 1.f);
   h().pressBack();  // dismissed from inside its own key handler
   EXPECT_EQ(d->getParent(), nullptr);
+
+  o.outside = true;
+  auto* touched = zorva::show<TestDialog>(o);
+  ASSERT_NE(touched, nullptr);
+  h().step();
+  h().tap(kOutside);  // dismissed from inside its own touch handler, with nothing keeping it
+  EXPECT_EQ(h().findAll([](engine::Node* n) { return dynamic_cast<TestDialog*>(n) != nullptr; }).size(), 0u);
+  EXPECT_EQ(belowTouches, 0);
 }
 
 TEST_F(DialogTest, ShowDuringATransitionLandsOnTheIncomingScene) {
