@@ -8,6 +8,7 @@
 
 #include "engine/math/color.h"
 #include "engine/scene/node.h"
+#include "framework/ui/dialog/factories.h"
 
 namespace engine {
 class Label;
@@ -19,14 +20,7 @@ namespace zorva::ext {
 // fails; otherwise added to the parent (when one is given) with its own local z, autoreleased.
 template <class T, class... A>
 T* makeNode(engine::Node* parent, A&&... args) {
-  T* node = new T();
-  if (!node->init(std::forward<A>(args)...)) {
-    delete node;
-    return nullptr;
-  }
-  if (parent) parent->addChild(node);
-  node->autorelease();
-  return node;
+  return zorva::make<T>(parent, std::forward<A>(args)...);
 }
 
 // The regular and the bold label factories (the current language's default fonts).
