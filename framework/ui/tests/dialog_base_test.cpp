@@ -125,6 +125,7 @@ TEST_F(DialogTest, BackKeyClosesTheTopDialogOnly) {
   o.back = true;
   auto* bottom = open(o);
   auto* top = open(o);
+  engine::RefPtr<TestDialog> keepTop(top);  // read after it is gone
   h().pressBack();
   EXPECT_TRUE(top->isDismissing());
   EXPECT_FALSE(bottom->isDismissing());
@@ -188,6 +189,7 @@ TEST_F(DialogTest, ResultIsReportedThroughTheLatestCallbackAndNeverByDismiss) {
 
 TEST_F(DialogTest, ShieldOverAClosingDialogSwallowsTaps) {
   auto* d = open();
+  engine::RefPtr<TestDialog> keep(d);  // read after it is gone
   h().tapNode(d->button);
   EXPECT_EQ(d->buttonTouches, 1);
   d->dismiss();
