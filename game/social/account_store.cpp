@@ -1,5 +1,7 @@
 #include "game/social/account_store.h"
 
+#include "game/play/user_data.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,12 +277,13 @@ void AccountStore::onSignInFailed() {
   showSignInFailureDialog();
 }
 
-// The loading overlay, the sign-in failure dialog, the user data's cloud copy and the mini-event
-// states live in other libraries that are not linked here yet; until they are, these do nothing
-// (the sync reports completion at once, so the sign-in still finishes).
+// The loading overlay, the sign-in failure dialog and the mini-event states are not built yet;
+// until they are, these do nothing.
 void AccountStore::showLoadingOverlay() {}
 void AccountStore::removeLoadingOverlay() {}
 void AccountStore::showSignInFailureDialog() {}
-void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) { done(); }
-void AccountStore::clearUserDataProgress() {}
+void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) {
+  UserData::shared()->sync([done](bool) { done(); });
+}
+void AccountStore::clearUserDataProgress() { UserData::shared()->clear(); }
 void AccountStore::clearMiniEventStates() {}
