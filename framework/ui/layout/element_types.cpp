@@ -1,6 +1,9 @@
 // The framework's element types, in the order they are tested.
 #include "framework/ui/layout/element_types.h"
 
+#include "framework/ui/button/flat_button.h"
+#include "framework/ui/dialog/factories.h"
+
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -217,6 +220,12 @@ engine::Node* buildRichText(NodeMaker&, const json& e) {
   return makeRichText(nullptr, L_STR(getString(e, "text")), getFontName(e), size, color);
 }
 
+engine::Node* buildButton(NodeMaker& maker, const json& e) {
+  FlatButton* button = make<FlatButton>(nullptr);
+  if (button) maker.setFlatButtonProps(button, e);
+  return button;
+}
+
 engine::Node* buildSpine(NodeMaker&, const json& e) { return createSpine(e); }
 
 engine::Node* buildParticle(NodeMaker&, const json& e) { return engine::ParticleSystem::create(getString(e, "src")); }
@@ -333,11 +342,10 @@ struct ElementType {
   Builder build;
 };
 
-// Every framework type. The ones without a builder wait for their classes: the flat button,
-// the layout rows, padding and embedded scroll view, background and repeated sprites, the touch
+// Every framework type. The ones without a builder wait for their classes: the layout rows, padding and embedded scroll view, background and repeated sprites, the touch
 // shield and the text field.
 constexpr ElementType kElementTypes[] = {
-    {"Button", nullptr},
+    {"Button", buildButton},
     {"Container", buildContainer},
     {"Widget", buildWidget},
     {"Color", buildColor},

@@ -1,5 +1,8 @@
 #include "framework/ui/layout/node_maker.h"
 
+#include "framework/ui/button/flat_button.h"
+#include "framework/ui/layout/flat_button_keys.h"
+
 #include <algorithm>
 #include <exception>
 #include <vector>
@@ -72,13 +75,19 @@ engine::Node* NodeMaker::makeNode(engine::Node* parent, const json& element) {
     if (type == "Row") layoutRow(node, element, built);
     if (type == "Column") layoutColumn(node, element, built);
     setCommonProps(node, element);
-    // The pressed-state mask of "Button" ("mask") is set here once the flat button exists.
+    if (type == "Button" && getBool(element, "mask", false)) {
+      if (auto* button = dynamic_cast<FlatButton*>(node)) button->enableBtnClickMask(engine::Color4B(0, 0, 0, 32));
+    }
   } catch (const std::exception& e) {
     engine::log("[Layout] building \"%s\" stopped: %s", getString(element, "type").c_str(), e.what());
   } catch (...) {
     engine::log("[Layout] building \"%s\" stopped", getString(element, "type").c_str());
   }
   return node;
+}
+
+void NodeMaker::setFlatButtonProps(FlatButton* button, const json& element) {
+  applyFlatButtonKeys(button, element);
 }
 
 kAlignType NodeMaker::getAlignType(const json& element, const std::string& key) {

@@ -26,6 +26,8 @@ class ClippingNode;
 
 namespace zorva {
 
+class FlatButton;
+
 using json = nlohmann::json;
 
 class NodeMaker {
@@ -41,6 +43,8 @@ class NodeMaker {
   virtual void alignNode(engine::Node* node, const json& element);
   // The keys every element may carry, in a fixed order, ending with alignNode.
   virtual void setCommonProps(engine::Node* node, const json& element);
+  // The button keys of a "Button" element, read in their fixed order.
+  virtual void setFlatButtonProps(FlatButton* button, const json& element);
 
   // A node of a framework element type (not added anywhere), or null when the type is not one or
   // building it failed. `parent` is not used.

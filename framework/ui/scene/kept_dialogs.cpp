@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "framework/ui/dialog/dialog_base.h"
+
 namespace zorva {
 
 namespace {
@@ -14,7 +16,11 @@ KeptDialogsMover& mover() {
 void setKeptDialogsMover(KeptDialogsMover m) { mover() = std::move(m); }
 
 void moveKeptDialogsTo(engine::Scene* newScene) {
-  if (mover() && newScene) mover()(newScene);
+  if (!newScene) return;
+  if (mover())
+    mover()(newScene);
+  else
+    DialogBase::transit2NewSceneIfAny(newScene);
 }
 
 }  // namespace zorva

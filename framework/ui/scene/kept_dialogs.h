@@ -1,6 +1,6 @@
 #pragma once
 // The one place where scene transitions hand the dialogs marked to survive a scene switch over
-// to the incoming scene. The dialog base installs the mover; without one nothing moves.
+// to the incoming scene: the dialog base moves them, unless a test installs a mover of its own.
 #include <functional>
 
 #include "engine/scene/scene.h"
@@ -9,9 +9,9 @@ namespace zorva {
 
 using KeptDialogsMover = std::function<void(engine::Scene* newScene)>;
 
-// Null removes the mover.
+// Null restores the dialog base's own move.
 void setKeptDialogsMover(KeptDialogsMover mover);
-// Moves the kept dialogs into newScene through the installed mover, if any.
+// Moves the kept dialogs into newScene.
 void moveKeptDialogsTo(engine::Scene* newScene);
 
 }  // namespace zorva

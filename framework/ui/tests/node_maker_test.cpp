@@ -130,14 +130,14 @@ TEST_F(NodeMakerTest, EntriesThatBuildNothingShiftNoOffsets) {
 TEST_F(NodeMakerTest, UnknownTypesBuildNothingAndSiblingsAreBuilt) {
   engine::Node* root = build(
       "<Container><Container id=\"first\"/><container id=\"lower\"/><CoinHud id=\"coins\"/>"
-      "<Button id=\"button\"/><Label id=\"last\" text=\"x\"/></Container>");
+      "<Padding id=\"padding\"/><Label id=\"last\" text=\"x\"/></Container>");
   ASSERT_NE(root, nullptr);
   std::vector<std::string> names;
   for (engine::Node* c : root->getChildren()) names.push_back(c->getName());
   EXPECT_EQ(names, (std::vector<std::string>{"first", "last"}));
   EXPECT_TRUE(logged("element \"container\" yields no node"));
   EXPECT_TRUE(logged("element type \"CoinHud\" is not available in this build"));
-  EXPECT_TRUE(logged("element type \"Button\" is not available in this build"));
+  EXPECT_TRUE(logged("element type \"Padding\" is not available in this build"));
   EXPECT_EQ(build("<Unknown/>"), nullptr);
   EXPECT_EQ(build("<Text/>"), nullptr);
   EXPECT_EQ(scene()->getChildrenCount(), 1);

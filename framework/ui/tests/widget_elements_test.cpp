@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/render/particle_system.h"
+#include "framework/ui/button/flat_button.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/test/fixtures_anim.h"
 #include "engine/text/label.h"
@@ -221,3 +222,21 @@ TEST_F(WidgetElementTest, AScoreControllerDrivesTheLabelItIsPlacedIn) {
 }
 
 }  // namespace
+
+TEST_F(WidgetElementTest, AButtonTakesItsKeysAndItsMaskFromTheLayout) {
+  auto* plain = as<zorva::FlatButton>(build("<Button text=\"PLAY\" textSize=\"30\"/>"));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(plain->getLabel(), nullptr);
+  EXPECT_EQ(plain->getLabel()->getString(), "PLAY");
+  EXPECT_EQ(plain->getChildByName("clipping_mask"), nullptr);
+
+  auto* masked = as<zorva::FlatButton>(build("<Button text=\"OK\" mask=\"true\"/>"));
+  ASSERT_NE(masked, nullptr);
+  bool hasMask = false;
+  for (engine::Node* child : masked->getChildren())
+    hasMask |= child->getLocalZOrder() == 999 && child->getChildByName("clipping_mask") != nullptr;
+  EXPECT_TRUE(hasMask) << "the pressed-state mask sits at z 999";
+
+  // "mask" means nothing on other types.
+  EXPECT_NE(build("<Container mask=\"true\"/>"), nullptr);
+}
