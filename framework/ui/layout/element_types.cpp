@@ -3,6 +3,7 @@
 
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/dialog/factories.h"
+#include "framework/ui/dialog/touch_shield.h"
 
 #include <cmath>
 #include <exception>
@@ -226,6 +227,8 @@ engine::Node* buildButton(NodeMaker& maker, const json& e) {
   return button;
 }
 
+engine::Node* buildShallowTouches(NodeMaker&, const json&) { return make<ShallowTouches>(nullptr); }
+
 engine::Node* buildSpine(NodeMaker&, const json& e) { return createSpine(e); }
 
 engine::Node* buildParticle(NodeMaker&, const json& e) { return engine::ParticleSystem::create(getString(e, "src")); }
@@ -342,8 +345,8 @@ struct ElementType {
   Builder build;
 };
 
-// Every framework type. The ones without a builder wait for their classes: the layout rows, padding and embedded scroll view, background and repeated sprites, the touch
-// shield and the text field.
+// Every framework type. The ones without a builder wait for their classes: the layout rows, padding and embedded scroll view, background and repeated sprites and the
+// text field.
 constexpr ElementType kElementTypes[] = {
     {"Button", buildButton},
     {"Container", buildContainer},
@@ -366,7 +369,7 @@ constexpr ElementType kElementTypes[] = {
     {"Calendar", buildCalendar},
     {"CircularProgress", buildCircularProgress},
     {"Gradient", buildGradient},
-    {"ShallowTouches", nullptr},
+    {"ShallowTouches", buildShallowTouches},
     {"Padding", nullptr},
     {"ScrollView", nullptr},
     {"ListView", buildListView},

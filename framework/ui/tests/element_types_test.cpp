@@ -208,7 +208,7 @@ TEST_F(ElementTypesTest, ClipWithItsStencil) {
 }
 
 TEST_F(ElementTypesTest, TypesWhoseClassesAreNotBuiltYetAreSkipped) {
-  const char* pending[] = {"BgSprite", "RepeatSprite",   "Row",    "ShallowTouches",
+  const char* pending[] = {"BgSprite", "RepeatSprite",   "Row",
                            "Padding",    "ScrollView", "Input",        "CoinHud", "GameToolButton",
                            "Switcher",   "Timer",    "BaseDialogNode"};
   for (const char* type : pending) {

@@ -6,6 +6,9 @@
 
 #include "engine/render/particle_system.h"
 #include "framework/ui/button/flat_button.h"
+#include "framework/ui/dialog/touch_shield.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/events/event_listener.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/test/fixtures_anim.h"
 #include "engine/text/label.h"
@@ -239,4 +242,17 @@ TEST_F(WidgetElementTest, AButtonTakesItsKeysAndItsMaskFromTheLayout) {
 
   // "mask" means nothing on other types.
   EXPECT_NE(build("<Container mask=\"true\"/>"), nullptr);
+}
+
+TEST_F(WidgetElementTest, AShallowTouchesElementClaimsEveryTouch) {
+  engine::Node* shield = build("<ShallowTouches/>");
+  ASSERT_NE(dynamic_cast<zorva::ShallowTouches*>(shield), nullptr);
+  int below = 0;
+  auto* listener = engine::TouchListener::create();
+  listener->onTouchBegan = [&](engine::Touch*, engine::Event*) { return ++below > 0; };
+  engine::Node* floor = engine::Node::create();
+  scene()->addChild(floor, -1);
+  floor->getEventDispatcher()->addListener(listener, floor);
+  h().tap({100, 100});
+  EXPECT_EQ(below, 0);
 }
