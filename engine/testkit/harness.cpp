@@ -235,8 +235,10 @@ void Harness::settle(float timeoutSeconds) {
   auto idle = [this] {
     Director* d = Director::getInstance();
     Scene* running = d->getRunningScene();
-    return MainThreadQueue::shared().pending() == 0 && !backgroundBusy() && !d->getNextScene() &&
-           !(running && running->isTransition());
+    // Background work first: whatever it finished was queued for the GL thread before it went
+    // idle, so a queue found empty afterwards really is empty.
+    if (backgroundBusy()) return false;
+    return MainThreadQueue::shared().pending() == 0 && !d->getNextScene() && !(running && running->isTransition());
   };
   const float dt = 1.f / 60;
   int limit = framesFor(timeoutSeconds, dt);
