@@ -1,6 +1,5 @@
 #pragma once
-// Short text forms of colours and points for the dump fields of the layer, draw and clipping
-// nodes, matching the tree dump's own number style (at most two decimals, no "-0").
+// Short text forms of numbers, colours and points for tree dumps: at most two decimals, no "-0".
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,9 +9,9 @@
 
 namespace engine::node_text {
 
-inline std::string number(float v) {
+inline std::string number(double v) {
   if (!std::isfinite(v)) return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
-  double r = std::round(static_cast<double>(v) * 100) / 100;
+  double r = std::round(v * 100) / 100;
   if (r == 0) r = 0;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", r);

@@ -1,5 +1,7 @@
 #include "engine/scene/tree_dump.h"
 
+#include "../render/node_text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -12,17 +14,7 @@ namespace engine {
 
 namespace {
 
-std::string num(double v) {
-  if (!std::isfinite(v)) return std::isnan(v) ? "nan" : (v > 0 ? "inf" : "-inf");
-  double r = std::round(v * 100) / 100;
-  if (r == 0) r = 0;  // no "-0"
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", r);
-  std::string s = buf;
-  while (s.back() == '0') s.pop_back();
-  if (s.back() == '.') s.pop_back();
-  return s;
-}
+std::string num(double v) { return node_text::number(v); }
 
 std::string quoted(const std::string& text) {
   std::string out = "\"";
