@@ -119,6 +119,28 @@ TEST_F(CustomTransitionTest, ShippedFileRunsUntilItsFinishWithInputLocked) {
   EXPECT_EQ(h().runningScene(), in);
 }
 
+TEST_F(CustomTransitionTest, EveryShippedFileBringsTheIncomingSceneHomeAndFinishes) {
+  for (const char* name : {"trans/game_to_game", "trans/restart_game", "trans/jigsaw_to_game", "trans/splash_to_game",
+                           "trans/game_to_jigsaw", "trans/fade_in"}) {
+    SCOPED_TRACE(name);
+    engine::Scene* in = engine::Scene::create();
+    auto* t = zorva::TransitionCustom::create(in, name);
+    ASSERT_NE(t, nullptr);
+    const engine::RefPtr<zorva::TransitionCustom> keep(t);
+    engine::Director::getInstance()->replaceScene(t);
+    h().step();
+    EXPECT_FALSE(t->isFinished());
+    h().advance(2);
+    EXPECT_TRUE(t->isFinished());
+    EXPECT_EQ(h().runningScene(), in);
+    EXPECT_TRUE(inputEnabled());
+    EXPECT_FLOAT_EQ(in->getPosition().x, 0);
+    EXPECT_FLOAT_EQ(in->getPosition().y, 0);
+    EXPECT_FLOAT_EQ(in->getScale(), 1);
+    EXPECT_EQ(in->getOpacity(), 255);
+  }
+}
+
 TEST_F(CustomTransitionTest, OutgoingSceneOnTopAndKeptDialogsMoveAtFinish) {
   engine::Scene* out = scene();
   engine::Scene* in = engine::Scene::create();
