@@ -45,8 +45,6 @@ void LoadingLayer::dismiss() {
 
 void LoadingLayer::setContentLayout(const std::string& file) { layoutFile() = file; }
 
-const std::string& LoadingLayer::contentLayout() { return layoutFile(); }
-
 bool LoadingLayer::init(const std::string& text, float delay) {
   using namespace engine;
   if (!initWithColor(Color4B(0, 0, 0, kDimOpacity))) return false;

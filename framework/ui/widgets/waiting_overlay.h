@@ -29,7 +29,6 @@ class LoadingLayer : public engine::ColorLayer {
   static void dismiss();
   // The layout of the content of overlays made afterwards.
   static void setContentLayout(const std::string& file);
-  static const std::string& contentLayout();
 
   // Dim black layer fading in over 0.2 s, touch shield, and the content from the layout with
   // `text` in its "label_desc" label, faded in over 0.2 s after `delay` seconds. Without its
