@@ -18,6 +18,7 @@
 #include "framework/services/net/network_utils.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/json_read.h"
+#include "framework/ui/widgets/waiting_overlay.h"
 #include "game/progression/coin_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
@@ -277,10 +278,12 @@ void AccountStore::onSignInFailed() {
   showSignInFailureDialog();
 }
 
-// The loading overlay, the sign-in failure dialog and the mini-event states are not built yet;
-// until they are, these do nothing.
-void AccountStore::showLoadingOverlay() {}
-void AccountStore::removeLoadingOverlay() {}
+// The waiting overlay of a social sign-in: no text, no delay; without a running scene nothing
+// is shown.
+void AccountStore::showLoadingOverlay() { zorva::exp::LoadingLayer::show(0); }
+void AccountStore::removeLoadingOverlay() { zorva::exp::LoadingLayer::dismiss(); }
+// The sign-in failure dialog and the mini-event states are not built yet; until they are, these
+// do nothing.
 void AccountStore::showSignInFailureDialog() {}
 void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) {
   UserData::shared()->sync([done](bool) { done(); });

@@ -6,12 +6,15 @@
 #include "engine/actions/action_ease.h"
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "framework/services/util/nodes.h"
+#include "framework/ui/button/flat_button.h"
 #include "framework/ui/dialog/touch_shield.h"
+#include "framework/ui/layout/placement.h"
 
 namespace zorva {
 namespace {
@@ -139,6 +142,20 @@ engine::NineSliceSprite* DialogBase::createBg(engine::Size size) {
   const engine::Size visible = director->getVisibleSize();
   bg->setPosition(director->getVisibleOrigin() + engine::Vec2(visible.width / 2, visible.height / 2));
   return bg;
+}
+
+FlatButton* DialogBase::createCloseBtn() {
+  if (!content) {
+    engine::log("[Dialog] a close button needs the content; none made");
+    return nullptr;
+  }
+  auto* button = make<FlatButton>(content, "ic_close_white.png");
+  if (!button) return nullptr;
+  button->setIconColor(engine::Color4B::BLACK);
+  Align align(button);
+  align.leftTop(align.getParentSize().width - 48, 48);
+  button->setCallBack([this] { dismiss(); });
+  return button;
 }
 
 void DialogBase::setKeepDuringTransition() {

@@ -19,6 +19,8 @@ class Scene;
 
 namespace zorva {
 
+class FlatButton;
+
 class DialogBase : public engine::ColorLayer {
  public:
   enum AnimationStyle { kPop = 0, kFromTop = 1, kFromRight = 2, kFromBottom = 3, kFromLeft = 4, kSubtle = 5 };
@@ -48,6 +50,9 @@ class DialogBase : public engine::ColorLayer {
   // The standard 9-slice board ("dialog/bg.png") of that size at the centre of the visible area,
   // not added anywhere. Null when the picture is missing.
   engine::NineSliceSprite* createBg(engine::Size size);
+  // A close button ("ic_close_white.png" tinted black) added to the content, 48 in from its
+  // top-right corner, that dismisses the dialog. The content must exist.
+  FlatButton* createCloseBtn();
 
   // Dialogs that a custom transition carries over into its incoming scene.
   void setKeepDuringTransition();

@@ -1,15 +1,17 @@
 // The modal dialog base through the harness, as a player meets it: closing on an outside touch or
 // the back key only when the dialog allows it, touches and keys kept from what lies below, the
-// shield over a closing dialog, the result callback, the enter and exit animations, and popups
-// opened while a scene transition runs.
+// shield over a closing dialog, the result callback, the enter and exit animations, the close
+// button, and popups opened while a scene transition runs.
 #include <memory>
 #include <string>
 
 #include "engine/events/event_dispatcher.h"
 #include "engine/events/event_listener.h"
 #include "engine/render/color_layer.h"
+#include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/transition.h"
+#include "framework/ui/button/flat_button.h"
 #include "framework/ui/dialog/dialog_base.h"
 #include "framework/ui/dialog/touch_shield.h"
 #include "ui_test_support.h"
@@ -331,6 +333,32 @@ TEST_F(DialogTest, KeptDialogsMoveIntoTheNewSceneOnce) {
   engine::RefPtr<engine::Scene> keepOther(other);
   zorva::DialogBase::transit2NewSceneIfAny(other);
   EXPECT_EQ(other->getChildrenCount(), 0);
+}
+
+TEST_F(DialogTest, TheCloseButtonSitsInTheContentsCornerAndDismisses) {
+  picture("ic_close_white.png", 40, 40);
+  auto* d = open();
+  engine::RefPtr<TestDialog> keep(d);
+  zorva::FlatButton* close = d->createCloseBtn();
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->getParent(), d->contentNode());
+  EXPECT_EQ(close->getPosition(), Vec2(152, 152)) << "48 in from the 200 x 200 board's top-right corner";
+  ASSERT_NE(close->getIcon(), nullptr);
+  EXPECT_EQ(close->getIconFrame(), "ic_close_white.png");
+  EXPECT_EQ(close->getIcon()->getColor(), engine::Color3B::BLACK);
+  h().step();
+  h().tapNode(close);
+  EXPECT_TRUE(d->isDismissing());
+  EXPECT_EQ(belowTouches, 0);
+  h().advance(0.5f);
+  EXPECT_FALSE(onScreen(d));
+
+  // Without a content node there is nothing to put the button on.
+  struct Bare : zorva::DialogBase {};
+  auto* bare = zorva::create<Bare>(0.0f);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->createCloseBtn(), nullptr);
+  EXPECT_TRUE(logged("[Dialog] a close button needs the content"));
 }
 
 }  // namespace

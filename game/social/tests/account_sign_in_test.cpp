@@ -6,9 +6,11 @@
 #include "app/settings.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/scene/scene.h"
 #include "engine/test/harness.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/db/base_db_helper.h"
+#include "framework/ui/widgets/waiting_overlay.h"
 #include "game/social/account_store.h"
 #include "host/desktop_env.h"
 #include "host/java_registry.h"
@@ -225,6 +227,25 @@ TEST_F(AccountSignInTest, DeletingTheDataWipesTheSettingsAndTheOldSaveAndStartsA
   EXPECT_FALSE(h.files().fileExists(h.writablePath("data")));
   EXPECT_EQ(store()->getToken(), "tok-new");
   EXPECT_EQ(fileRecord().value("token", ""), "tok-new");
+}
+
+TEST_F(AccountSignInTest, ASocialSignInWaitsBehindTheOverlayOfTheRunningSceneUntilItsAnswer) {
+  using zorva::exp::LoadingLayer;
+  h.runScene(engine::Scene::create());
+  engine::Scene* scene = h.runningScene();
+  auto overlays = [&] { return h.findAll([](engine::Node* n) { return dynamic_cast<LoadingLayer*>(n) != nullptr; }); };
+  store()->signInFaceBook();
+  ASSERT_EQ(overlays().size(), 1u);
+  EXPECT_EQ(overlays()[0]->getParent(), scene);
+  EXPECT_EQ(overlays()[0]->getName(), LoadingLayer::kNodeName);
+  h.advance(2);
+  EXPECT_EQ(overlays().size(), 1u) << "the platform's answer is still awaited";
+
+  store()->onFacebookRsp("fb-1", "access-1", "Ann", "");
+  h.settle();
+  h.advance(0.3f);
+  EXPECT_TRUE(overlays().empty());
+  EXPECT_FALSE(store()->isGuest());
 }
 
 }  // namespace
