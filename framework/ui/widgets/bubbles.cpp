@@ -7,6 +7,7 @@
 #include "engine/events/event_dispatcher.h"
 #include "engine/events/event_listener.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/text/label.h"
@@ -116,9 +117,10 @@ constexpr float kFadeSeconds = 0.1f;
 TextBubble::~TextBubble() = default;
 
 bool TextBubble::init(const std::string& text, float fontSize) {
-  if (!initWithSpriteFrameName(kBubbleFrame, engine::Rect(50, 50, 5, 5)) &&
-      !initWithFile(kBubbleFrame, engine::Rect(50, 50, 5, 5)))
-    return false;
+  // The pictures come from a loaded sheet when there is one, else from the package's files.
+  const engine::Rect caps(50, 50, 5, 5);
+  const bool inSheet = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(kBubbleFrame) != nullptr;
+  if (!(inSheet ? initWithSpriteFrameName(kBubbleFrame, caps) : initWithFile(kBubbleFrame, caps))) return false;
   label_ = zorva::makeBoldLabel(this, text, fontSize, engine::Color4B::WHITE);
   if (label_) label_->setHorizontalAlignment(engine::TextHAlign::Center);
   arrow_ = zorva::makeSpriteFromImage(kArrowFrame);
