@@ -46,6 +46,7 @@ bool loadDeployment(const std::string& path) {
   take(doc, "terms_url", d.termsUrl, path);
   take(doc, "default_avatar_url", d.defaultAvatarUrl, path);
   take(doc, "legacy_save_key", d.legacySaveKey, path);
+  take(doc, "cheat_password", d.cheatPassword, path);
   if (const json* tokens = findMember(doc, "adjust_event_tokens")) setAdjustEventTokens(*tokens);
   return true;
 }

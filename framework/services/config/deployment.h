@@ -19,6 +19,8 @@ struct Deployment {
   std::string defaultAvatarUrl;  // the avatar of an account without one of its own
   // The key of the old save file "data", read once by the item store ("legacy_save_key").
   std::string legacySaveKey;
+  // The password of the hidden cheat dialog, 8 characters ("cheat_password").
+  std::string cheatPassword;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.

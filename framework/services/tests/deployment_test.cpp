@@ -24,11 +24,13 @@ TEST_F(DeploymentTest, TheShippedFileGivesEveryAddressAndEveryAttributionToken) 
   EXPECT_NE(zorva::kPrivacyUrl().find("/privacy.html"), std::string::npos);
   EXPECT_NE(zorva::kTermsUrl().find("/useragreement.html"), std::string::npos);
   EXPECT_FALSE(zorva::deployment().defaultAvatarUrl.empty());
+  EXPECT_EQ(zorva::deployment().cheatPassword.size(), 8u);
   for (const std::string& name : adjustEventNames()) EXPECT_NE(getAdjustKey(name.c_str()), nullptr) << name;
   // Nothing of what was read reaches the log.
   for (const auto& line : engine::logcap::lines()) {
     EXPECT_EQ(line.text.find(base), std::string::npos) << line.text;
     EXPECT_EQ(line.text.find(getAdjustKey("Game_enter")), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(zorva::deployment().cheatPassword), std::string::npos) << line.text;
   }
 }
 

@@ -30,6 +30,7 @@
 #include "framework/ui/widgets/calendar_view.h"
 #include "framework/ui/widgets/external_calls.h"
 #include "framework/ui/widgets/progress_widgets.h"
+#include "framework/ui/widgets/text_field.h"
 
 namespace zorva {
 
@@ -324,6 +325,8 @@ engine::Node* buildEditBox(NodeMaker&, const json& e) {
   return box;
 }
 
+engine::Node* buildInput(NodeMaker&, const json& e) { return make<TextField>(nullptr, getSize(e, "size"), 28.f); }
+
 engine::Node* buildLayout(NodeMaker&, const json& e) {
   engine::ui::LayoutContainer* layout = engine::ui::LayoutContainer::create();
   if (!layout) return nullptr;
@@ -345,8 +348,7 @@ struct ElementType {
   Builder build;
 };
 
-// Every framework type. The ones without a builder wait for their classes: the layout rows, padding and embedded scroll view, background and repeated sprites and the
-// text field.
+// Every framework type. The ones without a builder wait for their classes: the layout rows, padding and embedded scroll view, background and repeated sprites.
 constexpr ElementType kElementTypes[] = {
     {"Button", buildButton},
     {"Container", buildContainer},
@@ -374,7 +376,7 @@ constexpr ElementType kElementTypes[] = {
     {"ScrollView", nullptr},
     {"ListView", buildListView},
     {"CheckBox", buildCheckBox},
-    {"Input", nullptr},
+    {"Input", buildInput},
     {"ScoreController", buildScoreController},
     {"RichText", buildRichText},
     {"ProgressTimer", buildProgressTimer},

@@ -209,7 +209,7 @@ TEST_F(ElementTypesTest, ClipWithItsStencil) {
 
 TEST_F(ElementTypesTest, TypesWhoseClassesAreNotBuiltYetAreSkipped) {
   const char* pending[] = {"BgSprite", "RepeatSprite",   "Row",
-                           "Padding",    "ScrollView", "Input",        "CoinHud", "GameToolButton",
+                           "Padding",    "ScrollView", "CoinHud", "GameToolButton",
                            "Switcher",   "Timer",    "BaseDialogNode"};
   for (const char* type : pending) {
     engine::logcap::clear();
