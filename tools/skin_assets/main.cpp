@@ -7,8 +7,6 @@
 //   skin_assets <assets folder>           writes the files (they are kept in the repository)
 //   skin_assets --check <assets folder>   answers 1 when a kept file differs from what it would
 //                                         write (property lists byte for byte, pictures by pixels)
-#include <png.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,32 +17,19 @@
 #include <vector>
 
 #include "game/skins/skin.h"
+#include "tools/common/picture.h"
 
 namespace {
+
+using tools::Picture;
+using tools::Rgba;
+using tools::samePng;
+using tools::writePng;
 
 constexpr int kCell = 16;        // side of every frame in a tile sheet
 constexpr int kColumns = 8;      // frames per texture row
 constexpr int kBgWidth = 75;     // the game background pictures, one tenth of the design size
 constexpr int kBgHeight = 133;
-
-struct Rgba {
-  uint8_t r, g, b, a;
-};
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> pixels;  // RGBA rows from the top
-
-  Picture(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w) * h * 4, 0) {}
-  void set(int x, int y, Rgba c) {
-    uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
-    p[3] = c.a;
-  }
-};
 
 // A saturated colour for each skin, spread around the hue circle.
 Rgba skinColor(int index, int count) {
@@ -123,41 +108,6 @@ Picture background(int folder) {
       pic.set(x, y, folder == 0 ? Rgba{40, shade, 120, 255} : Rgba{shade, 70, 140, 255});
     }
   return pic;
-}
-
-png_image header(int width, int height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  return image;
-}
-
-bool writePng(const std::string& path, const Picture& pic) {
-  png_image image = header(pic.width, pic.height);
-  const bool ok = png_image_write_to_file(&image, path.c_str(), 0, pic.pixels.data(), 0, nullptr) != 0;
-  if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), image.message);
-  return ok;
-}
-
-bool samePng(const std::string& path, const Picture& pic) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), image.message);
-    return false;
-  }
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    std::fprintf(stderr, "cannot decode %s: %s\n", path.c_str(), image.message);
-    return false;
-  }
-  const bool same = static_cast<int>(image.width) == pic.width && static_cast<int>(image.height) == pic.height &&
-                    pixels == pic.pixels;
-  if (!same) std::fprintf(stderr, "%s differs from the generated picture\n", path.c_str());
-  return same;
 }
 
 bool writeText(const std::string& path, const std::string& text) {

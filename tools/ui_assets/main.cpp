@@ -1,0 +1,78 @@
+// Writes the framework's own small pictures kept under assets/: the alert badge's dot, and the
+// name bubble with its arrow. They are flat placeholders, but real PNGs of their true sizes.
+//
+//   ui_assets <assets folder>           writes the files (they are kept in the repository)
+//   ui_assets --check <assets folder>   answers 1 when a kept picture differs from what it would write
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/common/picture.h"
+
+namespace {
+
+using tools::Picture;
+using tools::Rgba;
+
+constexpr Rgba kBubble{40, 40, 48, 220};
+
+// The badge's page: a red dot filling the 28 x 28 region at (2, 2) of a 32 x 32 page.
+Picture alertDot() {
+  Picture pic(32, 32);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const double dx = x + 0.5 - 16, dy = y + 0.5 - 16;
+      if (dx * dx + dy * dy <= 14.0 * 14.0) pic.set(x, y, Rgba{230, 52, 48, 255});
+    }
+  return pic;
+}
+
+// A rounded box whose corners stay outside the 9-slice middle at (50, 50).
+Picture bubble() {
+  constexpr int kSide = 110, kRadius = 40;
+  Picture pic(kSide, kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      const int cx = x < kRadius ? kRadius : (x >= kSide - kRadius ? kSide - kRadius - 1 : x);
+      const int cy = y < kRadius ? kRadius : (y >= kSide - kRadius ? kSide - kRadius - 1 : y);
+      const int dx = x - cx, dy = y - cy;
+      if (dx * dx + dy * dy <= kRadius * kRadius) pic.set(x, y, kBubble);
+    }
+  return pic;
+}
+
+// A triangle pointing down, its base along the top row.
+Picture bubbleArrow() {
+  constexpr int kWidth = 28, kHeight = 16;
+  Picture pic(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    const int half = (kWidth / 2) * (kHeight - y) / kHeight;
+    for (int x = kWidth / 2 - half; x < kWidth / 2 + half; ++x) pic.set(x, y, kBubble);
+  }
+  return pic;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool check = argc == 3 && std::string(argv[1]) == "--check";
+  if (argc != 2 && !check) {
+    std::fprintf(stderr, "usage: %s [--check] <assets folder>\n", argv[0]);
+    return 2;
+  }
+  const std::string root = std::string(argv[argc - 1]) + "/";
+  const std::vector<std::pair<std::string, Picture>> pictures = {
+      {"spine/icon_alert.png", alertDot()},
+      {"kdui/widget/bubble_name.png", bubble()},
+      {"kdui/widget/bubble_name_arrow.png", bubbleArrow()},
+  };
+  bool ok = true;
+  for (const auto& [rel, pic] : pictures) {
+    std::error_code ec;
+    if (!check) std::filesystem::create_directories(std::filesystem::path(root + rel).parent_path(), ec);
+    ok = (check ? tools::samePng(root + rel, pic) : tools::writePng(root + rel, pic)) && ok;
+  }
+  return ok ? 0 : 1;
+}
