@@ -28,8 +28,12 @@
 #include "framework/ui/text/default_fonts.h"
 #include "framework/ui/text/label_factory.h"
 #include "framework/ui/widgets/calendar_view.h"
+#include "framework/ui/widgets/embed_scroll_view.h"
 #include "framework/ui/widgets/external_calls.h"
+#include "framework/ui/widgets/layout_row.h"
+#include "framework/ui/widgets/padding.h"
 #include "framework/ui/widgets/progress_widgets.h"
+#include "framework/ui/widgets/sprite_nodes.h"
 #include "framework/ui/widgets/text_field.h"
 
 namespace zorva {
@@ -191,6 +195,32 @@ engine::Node* buildSprite(NodeMaker&, const json& e) {
   return sprite;
 }
 
+engine::Node* buildBgSprite(NodeMaker&, const json& e) {
+  BgSprite* sprite = BgSprite::create(getString(e, "src"));
+  if (!sprite) return nullptr;
+  if (getBool(e, "flipX", false)) sprite->setFlippedX(true);
+  if (getBool(e, "flipY", false)) sprite->setFlippedY(true);
+  return sprite;
+}
+
+engine::Node* buildRepeatSprite(NodeMaker&, const json& e) {
+  return make<RepeatSprite>(nullptr, getString(e, "src"), getSize(e, "size"));
+}
+
+engine::Node* buildRow(NodeMaker&, const json& e) { return make<LayoutRow>(nullptr, getBool(e, "enableRTL", false)); }
+
+engine::Node* buildPadding(NodeMaker&, const json& e) {
+  Padding* padding = make<Padding>(nullptr);
+  if (!padding) return nullptr;
+  if (hasKey(e, "bg")) padding->setBackground(getString(e, "bg"), getRect(e, "rect"));
+  if (hasKey(e, "padding")) padding->setPadding(getRect(e, "padding"));
+  if (hasKey(e, "maxSize")) padding->setMaxSize(getSize(e, "maxSize"));
+  if (hasKey(e, "minSize")) padding->setMinSize(getSize(e, "minSize"));
+  return padding;
+}
+
+engine::Node* buildScrollView(NodeMaker&, const json& e) { return make<EmbedScrollView>(nullptr, e); }
+
 engine::Node* buildScale9(NodeMaker&, const json& e) {
   return makeNineSliceFromImage(getString(e, "src"), getRect(e, "rect"));
 }
@@ -344,11 +374,10 @@ engine::Node* buildLayout(NodeMaker&, const json& e) {
 
 struct ElementType {
   const char* name;
-  // Null: the class this type makes is not part of the build yet; the element is skipped.
   Builder build;
 };
 
-// Every framework type. The ones without a builder wait for their classes: the layout rows, padding and embedded scroll view, background and repeated sprites.
+// Every framework type.
 constexpr ElementType kElementTypes[] = {
     {"Button", buildButton},
     {"Container", buildContainer},
@@ -358,10 +387,10 @@ constexpr ElementType kElementTypes[] = {
     {"Label", buildLabel},
     {"BMFont", buildBMFont},
     {"Sprite", buildSprite},
-    {"BgSprite", nullptr},
-    {"RepeatSprite", nullptr},
+    {"BgSprite", buildBgSprite},
+    {"RepeatSprite", buildRepeatSprite},
     {"Spine", buildSpine},
-    {"Row", nullptr},
+    {"Row", buildRow},
     {"Column", buildContainer},
     {"Scale9", buildScale9},
     {"Clip", buildClip},
@@ -372,8 +401,8 @@ constexpr ElementType kElementTypes[] = {
     {"CircularProgress", buildCircularProgress},
     {"Gradient", buildGradient},
     {"ShallowTouches", buildShallowTouches},
-    {"Padding", nullptr},
-    {"ScrollView", nullptr},
+    {"Padding", buildPadding},
+    {"ScrollView", buildScrollView},
     {"ListView", buildListView},
     {"CheckBox", buildCheckBox},
     {"Input", buildInput},
@@ -390,10 +419,6 @@ engine::Node* NodeMaker::makeCommonNode(engine::Node*, const json& element) {
   const std::string type = getString(element, "type");
   for (const ElementType& t : kElementTypes) {
     if (type != t.name) continue;
-    if (!t.build) {
-      engine::log("[Layout] element type \"%s\" is not available in this build", t.name);
-      return nullptr;
-    }
     try {
       return t.build(*this, element);
     } catch (const std::exception& e) {

@@ -208,9 +208,7 @@ TEST_F(ElementTypesTest, ClipWithItsStencil) {
 }
 
 TEST_F(ElementTypesTest, TypesWhoseClassesAreNotBuiltYetAreSkipped) {
-  const char* pending[] = {"BgSprite", "RepeatSprite",   "Row",
-                           "Padding",    "ScrollView", "CoinHud", "GameToolButton",
-                           "Switcher",   "Timer",    "BaseDialogNode"};
+  const char* pending[] = {"CoinHud", "GameToolButton", "Switcher", "Timer", "BaseDialogNode"};
   for (const char* type : pending) {
     engine::logcap::clear();
     EXPECT_EQ(build(std::string("<") + type + " id=\"x\"/>"), nullptr) << type;

@@ -134,10 +134,9 @@ TEST_F(NodeMakerTest, UnknownTypesBuildNothingAndSiblingsAreBuilt) {
   ASSERT_NE(root, nullptr);
   std::vector<std::string> names;
   for (engine::Node* c : root->getChildren()) names.push_back(c->getName());
-  EXPECT_EQ(names, (std::vector<std::string>{"first", "last"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "padding", "last"}));
   EXPECT_TRUE(logged("element \"container\" yields no node"));
   EXPECT_TRUE(logged("element type \"CoinHud\" is not available in this build"));
-  EXPECT_TRUE(logged("element type \"Padding\" is not available in this build"));
   EXPECT_EQ(build("<Unknown/>"), nullptr);
   EXPECT_EQ(build("<Text/>"), nullptr);
   EXPECT_EQ(scene()->getChildrenCount(), 1);
