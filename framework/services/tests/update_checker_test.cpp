@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/ref.h"
 #include "engine/render/color_layer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -112,6 +113,7 @@ class UpdateCheckTest : public svc_test::HarnessTest {
   }
   void TearDown() override {
     UpdateChecker::reset();
+    made.clear();
     HarnessTest::TearDown();
   }
 
@@ -131,7 +133,7 @@ class UpdateCheckTest : public svc_test::HarnessTest {
       }
       d->autorelease();
       d->setCallback([this](int code) { codes.push_back(code); });
-      made.push_back(d);
+      made.emplace_back(d);
       return d;
     };
   }
@@ -152,7 +154,7 @@ class UpdateCheckTest : public svc_test::HarnessTest {
     EXPECT_TRUE(UpdateChecker::showUpdateIfAny(factory(o)));
     if (made.empty()) return nullptr;
     h().advance(0.5f);  // the enter animation
-    return made.back();
+    return made.back().get();
   }
 
   bool onScene(const engine::Node* node) const { return node && node->getParent() == scene && node->isRunning(); }
@@ -161,7 +163,8 @@ class UpdateCheckTest : public svc_test::HarnessTest {
   std::mutex mutex;
   Reply answer{200, reply(message())};
   engine::Scene* scene = nullptr;
-  std::vector<TestUpdateDialog*> made;
+  // Held, so a dialog can be inspected after it left the scene.
+  std::vector<engine::RefPtr<TestUpdateDialog>> made;
   std::vector<int> codes;
   std::vector<std::string> opened;
 };
@@ -185,7 +188,7 @@ TEST_F(UpdateCheckTest, ALateAnswerShowsOnTheSceneRunningWhenItArrives) {
   gate->set_value();
   ASSERT_TRUE(h().runUntil([&] { return !made.empty(); }));
 
-  TestUpdateDialog* d = made.back();
+  TestUpdateDialog* d = made.back().get();
   EXPECT_EQ(d->getParent(), later);
   EXPECT_EQ(d->getLocalZOrder(), 500);
   EXPECT_EQ(d->title->getString(), "New version");
@@ -211,7 +214,7 @@ TEST_F(UpdateCheckTest, OneCheckAtATimeAndANewOneAfterTheDialog) {
 
   EXPECT_TRUE(UpdateChecker::showUpdateIfAny(factory()));
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_TRUE(onScene(made[0]));
+  EXPECT_TRUE(onScene(made[0].get()));
   EXPECT_EQ(made[0]->getLocalZOrder(), 500);
   EXPECT_FALSE(UpdateChecker::showUpdateIfAny(factory())) << "no check any more";
 
@@ -374,9 +377,10 @@ TEST_F(UpdateCheckTest, ADialogThatLeavesAtOnceStillReports) {
   // The subtle style removes the dialog inside dismiss, before "cancel" reports.
   TestUpdateDialog* d = shown(message(1), DialogOptions{true, true, 2, zorva::DialogBase::kSubtle});
   ASSERT_NE(d, nullptr);
-  h().tapNode(d->buttons[1]);
+  zorva::FlatButton* cancel = d->buttons[1];
+  made.clear();  // only the scene holds the dialog now
+  h().tapNode(cancel);
   EXPECT_EQ(codes, std::vector<int>{2});
-  h().step();
   EXPECT_EQ(scene->getChildrenCount(), 0);
 }
 
@@ -483,7 +487,7 @@ TEST_F(UpdateCheckWithoutSceneTest, WithoutASceneTheDialogWaitsForTheNextAsk) {
   h().runScene(scene);
   EXPECT_TRUE(UpdateChecker::showUpdateIfAny(factory()));
   ASSERT_EQ(made.size(), 1u);
-  EXPECT_TRUE(onScene(made[0]));
+  EXPECT_TRUE(onScene(made[0].get()));
   EXPECT_EQ(UpdateChecker::current(), nullptr);
 }
 
