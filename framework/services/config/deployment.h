@@ -19,6 +19,9 @@ struct Deployment {
   std::string defaultAvatarUrl;  // the avatar of an account without one of its own
   // The key of the old save file "data", read once by the item store ("legacy_save_key").
   std::string legacySaveKey;
+  // Pictures are fetched over https only; this lets plain http through to a loopback host
+  // (127.0.0.1 or localhost), for tests against a local server ("allow_loopback_http", off).
+  bool allowLoopbackHttp = false;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.
