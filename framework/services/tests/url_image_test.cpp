@@ -303,7 +303,8 @@ TEST_F(UrlSpriteTest, AnswersForAnAddressNoLongerShownChangeNothing) {
   sprite->setUrl(first);
   load(first, 1);  // answered right after the sprite
   sprite->setUrl(url("/pic.png"));
-  ASSERT_TRUE(h().runUntil([&] { return !answers.empty(); }));
+  ASSERT_TRUE(h().runUntil(
+      [&] { return !answers.empty() && sprite->getLoadState() != UrlSprite::kStateLoading; }));
   EXPECT_EQ(sprite->getLoadState(), UrlSprite::kStateLoaded);
   EXPECT_EQ(sprite->getUrl(), url("/pic.png"));
   h().advance(1);
