@@ -22,6 +22,16 @@ void take(const json& doc, const char* member, std::string& out, const std::stri
   out = value->get<std::string>();
 }
 
+void takeFlag(const json& doc, const char* member, bool& out, const std::string& path) {
+  const json* value = findMember(doc, member);
+  if (!value) return;
+  if (!value->is_boolean()) {
+    engine::log("[Deployment] %s: %s is not a flag", path.c_str(), member);
+    return;
+  }
+  out = value->get<bool>();
+}
+
 }  // namespace
 
 Deployment& deployment() {
@@ -47,6 +57,7 @@ bool loadDeployment(const std::string& path) {
   take(doc, "default_avatar_url", d.defaultAvatarUrl, path);
   take(doc, "legacy_save_key", d.legacySaveKey, path);
   take(doc, "cheat_password", d.cheatPassword, path);
+  takeFlag(doc, "allow_loopback_http", d.allowLoopbackHttp, path);
   if (const json* tokens = findMember(doc, "adjust_event_tokens")) setAdjustEventTokens(*tokens);
   return true;
 }

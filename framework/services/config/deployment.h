@@ -21,6 +21,9 @@ struct Deployment {
   std::string legacySaveKey;
   // The password of the hidden cheat dialog, 8 characters ("cheat_password").
   std::string cheatPassword;
+  // Pictures are fetched over https only; this lets plain http through to a loopback host
+  // (127.0.0.1 or localhost), for tests against a local server ("allow_loopback_http", off).
+  bool allowLoopbackHttp = false;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.

@@ -26,11 +26,22 @@ std::string base64(const unsigned char* bytes, unsigned size) {
   return n > 0 ? std::string(reinterpret_cast<const char*>(out), static_cast<size_t>(n)) : std::string();
 }
 
-std::string finish(EVP_MD_CTX* ctx) {
+std::string hex(const unsigned char* bytes, unsigned size) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(size * 2);
+  for (unsigned i = 0; i < size; ++i) {
+    out.push_back(kDigits[bytes[i] >> 4]);
+    out.push_back(kDigits[bytes[i] & 0x0f]);
+  }
+  return out;
+}
+
+std::string finish(EVP_MD_CTX* ctx, bool asHex = false) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned size = 0;
   if (EVP_DigestFinal_ex(ctx, digest, &size) != 1) return {};
-  return base64(digest, size);
+  return asHex ? hex(digest, size) : base64(digest, size);
 }
 
 Context startMd5() {
@@ -45,6 +56,12 @@ std::string computeMD5(const std::string& text) {
   Context ctx = startMd5();
   if (!ctx || EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1) return {};
   return finish(ctx.get());
+}
+
+std::string computeMD5Hex(const std::string& text) {
+  Context ctx = startMd5();
+  if (!ctx || EVP_DigestUpdate(ctx.get(), text.data(), text.size()) != 1) return {};
+  return finish(ctx.get(), true);
 }
 
 std::string computeFileMD5(const std::string& path) {
