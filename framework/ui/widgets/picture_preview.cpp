@@ -74,10 +74,15 @@ bool PictureView::onTouchBegan(engine::Touch*, engine::Event*) { return true; }
 
 void PictureView::onTouchEnded(engine::Touch*, engine::Event*) { dismiss(); }
 
-void PictureView::onKeyPressed(engine::KeyCode, engine::Event*) {}
+// The back key closes the preview alone: a dialog or scene underneath must not close with it.
+void PictureView::onKeyPressed(engine::KeyCode key, engine::Event* event) {
+  if (isBackKey(key)) event->stopPropagation();
+}
 
-void PictureView::onKeyReleased(engine::KeyCode key, engine::Event*) {
-  if (isBackKey(key)) dismiss();
+void PictureView::onKeyReleased(engine::KeyCode key, engine::Event* event) {
+  if (!isBackKey(key)) return;
+  event->stopPropagation();
+  dismiss();
 }
 
 }  // namespace zorva

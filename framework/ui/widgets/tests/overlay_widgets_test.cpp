@@ -226,8 +226,10 @@ TEST_F(OverlayTest, TheBackKeyClosesThePreviewOnceAndTouchesStayOnIt) {
   h().touchCancel();
   EXPECT_FALSE(view->isClosing()) << "other keys and a touch that does not end do nothing";
 
+  const int keysAtFirstPress = belowKeys;
   h().pressBack();
   ASSERT_TRUE(view->isClosing());
+  EXPECT_EQ(belowKeys, keysAtFirstPress) << "the back key closes the preview alone";
   h().advance(0.05f);
   EXPECT_NEAR(view->getOpacity(), 127, 2);
   EXPECT_NEAR(view->getScale(), 0.5f, 0.01f);
