@@ -155,31 +155,30 @@ void TextBubble::layout() {
   }
 }
 
+namespace {
+// The visible area in world coordinates.
+engine::Rect visibleArea() {
+  auto* director = engine::Director::getInstance();
+  const engine::Vec2 origin = director->getVisibleOrigin();
+  const engine::Size size = director->getVisibleSize();
+  return {origin.x, origin.y, size.width, size.height};
+}
+}  // namespace
+
 void TextBubble::showOnTop(engine::Node* target) {
   engine::Scene* scene = target ? target->getScene() : nullptr;
   if (!scene) return;
   const engine::Size ts = target->getContentSize();
   const engine::Vec2 topCentre = target->convertToWorldSpace({ts.width / 2, ts.height});
   const engine::Size s = getContentSize();
-  const engine::Vec2 a = getAnchorPoint();
-  auto* director = engine::Director::getInstance();
-  const engine::Vec2 origin = director->getVisibleOrigin();
-  const engine::Size visible = director->getVisibleSize();
-
+  const engine::Rect visible = visibleArea();
   // The bubble's left edge, kept inside the visible width with the side paddings to spare.
   const float wantedLeft = topCentre.x - s.width / 2;
-  const float minLeft = origin.x + paddingLeft_;
-  const float maxLeft = origin.x + visible.width - paddingRight_ - s.width;
-  const float left = std::max(minLeft, std::min(wantedLeft, maxLeft));
-  if (getParent() != scene) {
-    removeFromParent();
-    scene->addChild(this, kBubbleLocalZ);
-  }
-  setPosition(left + a.x * s.width, topCentre.y + kTopGap + a.y * s.height);
+  const float left = std::max(visible.origin.x + paddingLeft_,
+                              std::min(wantedLeft, visible.origin.x + visible.size.width - paddingRight_ - s.width));
+  showAt(scene, {left, topCentre.y + kTopGap});
   // The arrow still points at the target.
   if (arrow_) arrow_->setPositionX(s.width / 2 + (wantedLeft - left));
-  setOpacity(0);
-  runAction(engine::FadeIn::create(kFadeSeconds));
 }
 
 void TextBubble::showOnLeft(engine::Node* target) {
@@ -188,25 +187,26 @@ void TextBubble::showOnLeft(engine::Node* target) {
   const engine::Size ts = target->getContentSize();
   const engine::Vec2 leftMiddle = target->convertToWorldSpace({0, ts.height / 2});
   const engine::Size s = getContentSize();
-  const engine::Vec2 a = getAnchorPoint();
-  auto* director = engine::Director::getInstance();
-  const engine::Vec2 origin = director->getVisibleOrigin();
-  const engine::Size visible = director->getVisibleSize();
-
+  const engine::Rect visible = visibleArea();
   const float wantedBottom = leftMiddle.y - s.height / 2;
-  const float minBottom = origin.y + paddingBottom_;
-  const float maxBottom = origin.y + visible.height - paddingTop_ - s.height;
-  const float bottom = std::max(minBottom, std::min(wantedBottom, maxBottom));
-  if (getParent() != scene) {
-    removeFromParent();
-    scene->addChild(this, kBubbleLocalZ);
-  }
-  setPosition(leftMiddle.x - kLeftGap - s.width + a.x * s.width, bottom + a.y * s.height);
+  const float bottom = std::max(visible.origin.y + paddingBottom_,
+                                std::min(wantedBottom, visible.origin.y + visible.size.height - paddingTop_ - s.height));
+  showAt(scene, {leftMiddle.x - kLeftGap - s.width, bottom});
   if (arrow_) {
     arrow_->setRotation(-90);
     arrow_->setPositionY(s.height / 2);
     zorva::Align(arrow_).rightMargin(-kArrowOutside);
   }
+}
+
+void TextBubble::showAt(engine::Scene* scene, engine::Vec2 lowerLeft) {
+  if (getParent() != scene) {
+    removeFromParent();
+    scene->addChild(this, kBubbleLocalZ);
+  }
+  const engine::Size s = getContentSize();
+  const engine::Vec2 a = getAnchorPoint();
+  setPosition(lowerLeft.x + a.x * s.width, lowerLeft.y + a.y * s.height);
   setOpacity(0);
   runAction(engine::FadeIn::create(kFadeSeconds));
 }

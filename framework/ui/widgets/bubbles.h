@@ -87,6 +87,8 @@ class TextBubble : public engine::NineSliceSprite {
 
  private:
   void layout();
+  // Puts the bubble's lower-left corner at `lowerLeft` (world) in the scene and fades it in.
+  void showAt(engine::Scene* scene, engine::Vec2 lowerLeft);
   // The first touch anywhere fades the bubble out; the touch goes on to others.
   bool onTouchBegan();
 
