@@ -4,6 +4,7 @@
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/director.h"
+#include "framework/services/util/nodes.h"
 
 namespace zorva::picture {
 
@@ -13,9 +14,7 @@ engine::SpriteFrame* frameNamed(const std::string& name) {
 }
 
 engine::Sprite* makeSprite(const std::string& name) {
-  if (name.empty()) return nullptr;
-  if (engine::SpriteFrame* frame = frameNamed(name)) return engine::Sprite::createWithSpriteFrame(frame);
-  return engine::Sprite::create(name);
+  return name.empty() ? nullptr : makeSpriteFromImage(name);
 }
 
 engine::SpriteFrame* frameOrFile(const std::string& name) {

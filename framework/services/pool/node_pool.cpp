@@ -1,5 +1,6 @@
 #include "framework/services/pool/node_pool.h"
 
+#include "framework/services/util/nodes.h"
 #include "framework/ui/widgets/external_calls.h"
 #include "framework/ui/widgets/spine_animation.h"
 
@@ -8,7 +9,6 @@
 #include "engine/base/log.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
-#include "engine/render/sprite_frame_cache.h"
 
 namespace zorva {
 
@@ -128,10 +128,7 @@ bool SpineAnimationCache::isObjectValid(engine::Node* node) { return node->getPa
 
 engine::Node* SpriteCache::create(const PoolSources& sources) {
   if (sources.empty()) return nullptr;
-  const std::string& name = sources[0];
-  if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
-    return engine::Sprite::createWithSpriteFrame(frame);
-  return engine::Sprite::create(name);
+  return makeSpriteFromImage(sources[0]);
 }
 
 bool SpriteCache::isObjectValid(engine::Node* node) { return node->getParent() == nullptr; }

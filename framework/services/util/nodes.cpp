@@ -10,6 +10,8 @@
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/render/frame_animation.h"
+#include "engine/render/nine_slice_sprite.h"
+#include "engine/render/sprite.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
@@ -18,6 +20,18 @@
 #include "framework/services/text/checked_format.h"
 
 namespace zorva {
+
+engine::Sprite* makeSpriteFromImage(const std::string& image) {
+  if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(image))
+    return engine::Sprite::createWithSpriteFrame(frame);
+  return engine::Sprite::create(image);
+}
+
+engine::NineSliceSprite* makeNineSliceFromImage(const std::string& image, const engine::Rect& capInsets) {
+  if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(image))
+    return engine::NineSliceSprite::createWithSpriteFrame(frame, capInsets);
+  return engine::NineSliceSprite::create(image, capInsets);
+}
 
 namespace {
 

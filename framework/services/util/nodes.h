@@ -1,7 +1,7 @@
 #pragma once
-// Scene-graph helpers that use labels, sprite frames and actions: fitting a label into a box,
-// moving a node to another parent, frame animations from the sprite-frame cache, and the
-// ready-made flutter, shake and screen-shake actions.
+// Scene-graph helpers that use labels, sprite frames and actions: sprites of image references,
+// fitting a label into a box, moving a node to another parent, frame animations from the
+// sprite-frame cache, and the ready-made flutter, shake and screen-shake actions.
 #include <string>
 
 #include "engine/math/geometry.h"
@@ -9,11 +9,19 @@
 namespace engine {
 class FrameAnimation;
 class Label;
+class NineSliceSprite;
 class Node;
 class Repeat;
+class Sprite;
 }  // namespace engine
 
 namespace zorva {
+
+// A sprite of an image reference: the sprite frame of that name when the sprite-frame cache
+// has one, else the image file. Autoreleased; null (logged by the texture cache) when neither
+// can be had.
+engine::Sprite* makeSpriteFromImage(const std::string& image);
+engine::NineSliceSprite* makeNineSliceFromImage(const std::string& image, const engine::Rect& capInsets);
 
 // The tag of the running scene's screen-shake action.
 constexpr int kShakeScreenTag = 28;

@@ -14,6 +14,7 @@
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/text/label.h"
 #include "framework/services/i18n/localization.h"
+#include "framework/services/util/nodes.h"
 #include "framework/ui/text/default_fonts.h"
 #include "framework/ui/text/label_factory.h"
 
@@ -44,15 +45,11 @@ engine::SpriteFrame* cachedFrame(const std::string& name) {
 
 // From the sprite frame of that name when the cache has one, else from the file.
 engine::Sprite* makeSprite(const std::string& name) {
-  if (name.empty()) return nullptr;
-  if (auto* frame = cachedFrame(name)) return engine::Sprite::createWithSpriteFrame(frame);
-  return engine::Sprite::create(name);
+  return name.empty() ? nullptr : makeSpriteFromImage(name);
 }
 
 engine::NineSliceSprite* makeNineSlice(const std::string& name, const engine::Rect& capInsets) {
-  if (name.empty()) return nullptr;
-  if (auto* frame = cachedFrame(name)) return engine::NineSliceSprite::createWithSpriteFrame(frame, capInsets);
-  return engine::NineSliceSprite::create(name, capInsets);
+  return name.empty() ? nullptr : makeNineSliceFromImage(name, capInsets);
 }
 
 void showFrame(engine::Sprite* sprite, const std::string& name) {

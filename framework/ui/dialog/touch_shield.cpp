@@ -5,10 +5,10 @@
 #include "engine/events/event_dispatcher.h"
 #include "engine/events/event_listener.h"
 #include "engine/render/nine_slice_sprite.h"
-#include "engine/render/sprite_frame_cache.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/text/label.h"
+#include "framework/services/util/nodes.h"
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/text/label_factory.h"
 
@@ -66,12 +66,7 @@ bool Toast::init(const std::string& text, engine::Vec2 offset) {
   using namespace engine;
   if (!Node::init()) return false;
   const Rect caps(12, 12, 8, 12);
-  NineSliceSprite* bg = nullptr;
-  if (SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(kToastBackground)) {
-    bg = NineSliceSprite::createWithSpriteFrame(frame, caps);
-  } else {
-    bg = NineSliceSprite::create(kToastBackground, caps);
-  }
+  NineSliceSprite* bg = makeNineSliceFromImage(kToastBackground, caps);
   if (!bg) return false;
   addChild(bg);
 

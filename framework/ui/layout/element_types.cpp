@@ -16,7 +16,6 @@
 #include "engine/render/color_layer.h"
 #include "engine/render/draw_node.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/sprite_frame_cache.h"
 #include "engine/ui/check_box.h"
 #include "engine/ui/edit_box.h"
 #include "engine/ui/layout_container.h"
@@ -37,18 +36,6 @@
 #include "framework/ui/widgets/text_field.h"
 
 namespace zorva {
-
-engine::Sprite* makeSpriteFromImage(const std::string& image) {
-  if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(image))
-    return engine::Sprite::createWithSpriteFrameName(image);
-  return engine::Sprite::create(image);
-}
-
-engine::NineSliceSprite* makeNineSliceFromImage(const std::string& image, const engine::Rect& capInsets) {
-  if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(image))
-    return engine::NineSliceSprite::createWithSpriteFrameName(image, capInsets);
-  return engine::NineSliceSprite::create(image, capInsets);
-}
 
 std::string getFontName(const json& element) {
   std::string font = getString(element, "font");

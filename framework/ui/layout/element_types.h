@@ -8,15 +8,12 @@
 #include "engine/render/nine_slice_sprite.h"
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
+#include "framework/services/util/nodes.h"
 #include "framework/ui/widgets/spine_animation.h"
 
 namespace zorva {
 
 using json = nlohmann::json;
-
-// A sprite of the image reference, or null (logged) when it cannot be made.
-engine::Sprite* makeSpriteFromImage(const std::string& image);
-engine::NineSliceSprite* makeNineSliceFromImage(const std::string& image, const engine::Rect& capInsets);
 
 // The "Label" element: localised "text", "textSize" (24), the font by "font", "system", "bold"
 // and "light", then its box, colour, shadow, alignment and outline keys.

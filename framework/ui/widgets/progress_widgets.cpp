@@ -10,20 +10,13 @@
 #include "engine/base/log.h"
 #include "engine/render/clipping_node.h"
 #include "engine/render/draw_node.h"
-#include "engine/render/sprite_frame_cache.h"
 #include "engine/text/label.h"
 #include "framework/services/util/dates.h"
+#include "framework/services/util/nodes.h"
 #include "framework/services/util/strings.h"
 #include "framework/ui/widgets/external_calls.h"
 
 namespace {
-
-// A sprite of the sprite frame of that name, else of the file.
-engine::Sprite* frameOrFileSprite(const std::string& name) {
-  if (engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
-    return engine::Sprite::createWithSpriteFrameName(name);
-  return engine::Sprite::create(name);
-}
 
 void cascadeOpacityDown(engine::Node* node) {
   node->setCascadeOpacityEnabled(true);
@@ -81,8 +74,8 @@ void CircularProgress::setOptions(const Options& options) {
   setContentSize({2 * r, 2 * r});
   clear();
   if (!options_.trackImg.empty()) {
-    trackSprite_ = frameOrFileSprite(options_.trackImg);
-    progressSprite_ = frameOrFileSprite(options_.trackImg);
+    trackSprite_ = makeSpriteFromImage(options_.trackImg);
+    progressSprite_ = makeSpriteFromImage(options_.trackImg);
     if (trackSprite_ && progressSprite_) {
       trackSprite_->setColor(engine::Color3B(options_.trackColor));
       progressSprite_->setColor(engine::Color3B(options_.progressColor));
@@ -289,7 +282,7 @@ constexpr float kBarEnds = 24;
 bool ProgressBar::init(float width) {
   if (!initWithSpriteFrameName("game/progress_bg.png", kBarInsets)) return false;
   setContentSize({width, kBarHeight});
-  stencil_ = frameOrFileSprite("game/progress_stencil.png");
+  stencil_ = zorva::makeSpriteFromImage("game/progress_stencil.png");
   if (!stencil_) return false;
   stencil_->setContentSize({width - kBarEnds, kBarHeight});
   engine::ClippingNode* clip = engine::ClippingNode::create(stencil_);
