@@ -22,18 +22,33 @@ if(TM_FUZZ)
   target_link_options(tm_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
-# tm_library(NAME DIR <dir> [SOURCES_GLOB <glob>] [DEPS ...])
-# A static library of every .cpp below DIR except tests/ and fuzz/ folders.
+# tm_library(NAME DIR <dir> [EXCLUDE <regex>...] [SOURCES <file>...] DEPS ...)
+# A static library of every .cpp below DIR except tests/ and fuzz/ folders and the paths that
+# match an EXCLUDE pattern (folders that make a library of their own); or of the SOURCES alone.
+# DEPS names exactly what the library's own files include from other libraries: the layers depend
+# downward only, so the link graph has no cycles and needs no repeated passes.
 function(tm_library name)
-  cmake_parse_arguments(A "" "DIR" "DEPS;PUBLIC_INCLUDES" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "/(tests|fuzz|java|jvm_tests)/")
-  add_library(${name} STATIC ${srcs})
-  target_link_libraries(${name} PUBLIC tm_flags ${A_DEPS})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${A_PUBLIC_INCLUDES})
-  # The framework, platform and game libraries call each other (analytics, the account store,
-  # the HTTP utility), so the linker may need to pass over the group more than twice.
-  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
+  cmake_parse_arguments(A "" "DIR" "DEPS;EXCLUDE;SOURCES" ${ARGN})
+  if(A_SOURCES)
+    set(srcs ${A_SOURCES})
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${A_DIR}/*.cpp)
+    list(FILTER srcs EXCLUDE REGEX "/(tests|fuzz|java|jvm_tests)/")
+    foreach(pattern ${A_EXCLUDE})
+      list(FILTER srcs EXCLUDE REGEX "${pattern}")
+    endforeach()
+  endif()
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_link_libraries(${name} PUBLIC tm_flags ${A_DEPS})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  else()
+    # A module whose classes come with later work: the target exists so that what links it
+    # already names it.
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE tm_flags ${A_DEPS})
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+  endif()
 endfunction()
 
 # tm_tests(NAME DIR <dir> LABELS ... DEPS ...)

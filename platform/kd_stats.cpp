@@ -13,7 +13,7 @@
 #include "engine/platform/file_system.h"
 #include "framework/services/net/network_utils.h"
 #include "framework/services/util/documents.h"
-#include "game/social/account_store.h"
+#include "framework/services/net/session.h"
 #include "platform/mellix/mellix.h"
 
 using nlohmann::json;
@@ -212,7 +212,7 @@ KDStatsImpl::Snapshot KDStatsImpl::snapshot() const {
   s.now = engine::clock::wallSeconds();
   s.lastReportTime = lastReportTime_;
   s.acceptedBatches = acceptedBatches_;
-  s.hasToken = !AccountStore::shared()->getToken().empty();
+  s.hasToken = !zorva::sessionToken().empty();
   s.background = background_;
   s.realTimeNames = realTimeNames();
   return s;
@@ -251,7 +251,7 @@ void KDStatsImpl::addEvent(json record) {
 void KDStatsImpl::sendBatch(json batch, uint64_t acceptedAtSnapshot) {
   // One send at a time; a batch handed over before the last acceptance may be the accepted one.
   if (sending_ || acceptedAtSnapshot != acceptedBatches_) return;
-  if (AccountStore::shared()->getToken().empty()) return;
+  if (zorva::sessionToken().empty()) return;
   batch["clientTimestamp"] = asInt32(engine::clock::wallSeconds());
   sending_ = true;
   std::weak_ptr<KDStatsImpl> owner = weak_from_this();

@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
-#include "platform/kd_stats.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats_sink.h"
 
@@ -11,9 +10,14 @@ using nlohmann::json;
 
 namespace {
 
+OwnEventService*& ownService() {
+  static OwnEventService* service = nullptr;
+  return service;
+}
+
 // The production receivers: the Java bridge (mellix::onFirebaseEvent with and without
 // parameters, mellix::setFirebaseUserProperty, mellix::onAdjustEvent with an empty parameter
-// text) and the own event service (zorva::KDStats).
+// text) and the installed own event service.
 class ProductionSink final : public StatsSink {
  public:
   void platformEvent(const std::string& name, const json* params) override {
@@ -26,14 +30,17 @@ class ProductionSink final : public StatsSink {
     mellix::setFirebaseUserProperty(name, value);
   }
   void ownServiceEvent(const std::string& name, const json* params) override {
-    if (params)
-      zorva::KDStats::onEvent(name, *params);
-    else
-      zorva::KDStats::onEvent(name);
+    if (OwnEventService* own = ownService()) own->onEvent(name, params);
   }
-  void ownServiceAppLaunch() override { zorva::KDStats::onAppLaunch(); }
-  void ownServiceEnterBackground() override { zorva::KDStats::onAppEnterBackground(); }
-  void ownServiceEnterForeground() override { zorva::KDStats::onAppEnterForeground(); }
+  void ownServiceAppLaunch() override {
+    if (OwnEventService* own = ownService()) own->onAppLaunch();
+  }
+  void ownServiceEnterBackground() override {
+    if (OwnEventService* own = ownService()) own->onAppEnterBackground();
+  }
+  void ownServiceEnterForeground() override {
+    if (OwnEventService* own = ownService()) own->onAppEnterForeground();
+  }
   void attributionEvent(const std::string& token) override { mellix::onAdjustEvent(token, json()); }
 };
 
@@ -208,6 +215,8 @@ void Stats::onAppEnterBackground() { sink().ownServiceEnterBackground(); }
 void Stats::onAppEnterForeground() { sink().ownServiceEnterForeground(); }
 
 void Stats::setSink(StatsSink* s) { installedSink() = s; }
+
+void Stats::setOwnEventService(OwnEventService* service) { ownService() = service; }
 
 const char* getAdjustKey(const char* name) {
   if (!name) return nullptr;

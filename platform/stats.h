@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+class OwnEventService;
 class StatsSink;
 
 // One rounding rule of an integer user property: values at or above `minimum` are rounded
@@ -65,6 +66,8 @@ class Stats {
 
   // Replaces the receivers (tests install a recording sink); null restores the production ones.
   static void setSink(StatsSink* sink);
+  // The own event service behind the production receivers (installed at launch; not owned).
+  static void setOwnEventService(OwnEventService* service);
 };
 
 // The attribution token of an event name, or null when the name has none.

@@ -23,3 +23,16 @@ class StatsSink {
   // The attribution service; its events never carry parameters.
   virtual void attributionEvent(const std::string& token) = 0;
 };
+
+// The own event service as the production receivers reach it. The service sits above the
+// bridge (it posts through the framework's HTTP utility), so the game installs it with
+// Stats::setOwnEventService at launch; until then the production receivers drop its share.
+class OwnEventService {
+ public:
+  virtual ~OwnEventService() = default;
+  // `params` as for StatsSink::ownServiceEvent.
+  virtual void onEvent(const std::string& name, const nlohmann::json* params) = 0;
+  virtual void onAppLaunch() = 0;
+  virtual void onAppEnterBackground() = 0;
+  virtual void onAppEnterForeground() = 0;
+};

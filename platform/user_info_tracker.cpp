@@ -9,7 +9,7 @@
 #include "framework/services/i18n/localization.h"
 #include "framework/services/net/network_utils.h"
 #include "framework/services/util/documents.h"
-#include "game/social/account_store.h"
+#include "framework/services/net/session.h"
 #include "platform/mellix/mellix.h"
 
 namespace zorva {
@@ -52,7 +52,7 @@ void uploadUserInfo() {
   const std::string appToken = store()->getString(UserInfoTracker::kAppDeviceTokenKey);
   const std::string pushToken = store()->getString(UserInfoTracker::kFirebasePushTokenKey);
   if (appToken.empty() && pushToken.empty()) return;
-  if (AccountStore::shared()->getToken().empty()) return;
+  if (zorva::sessionToken().empty()) return;
 
   const std::string timeZone = mellix::getTimeZone();
   store()->setString(UserInfoTracker::kTimezoneKey, timeZone);

@@ -439,9 +439,9 @@ void LevelPlay::update(float dt) {
 
 // ---- Tools the player uses ----
 
-bool LevelPlay::useItem(int itemType) { return services_ ? services_->useItem(itemType) : true; }
+bool LevelPlay::useItem(VirtualItemType itemType) { return services_ ? services_->useItem(itemType) : true; }
 
-void LevelPlay::showBuyVirtualItemDialog(int itemType) {
+void LevelPlay::showBuyVirtualItemDialog(VirtualItemType itemType) {
   updateRunning_ = false;
   listener_->onBuyTool(itemType);
 }
@@ -458,12 +458,12 @@ void LevelPlay::onHintClick() {
   // left or moved since the last search is never offered.
   board_.autoFindMatchs();
   if (board_.pairList().empty()) return;
-  if (!useItem(PlayServices::kHints)) {
-    showBuyVirtualItemDialog(PlayServices::kHints);
+  if (!useItem(kHints)) {
+    showBuyVirtualItemDialog(kHints);
     return;
   }
   state_->hintCount += 1;
-  if (services_) services_->recordToolUse(PlayServices::kHints);
+  if (services_) services_->recordToolUse(kHints);
   clearHint();
   showHint();
 }
@@ -487,8 +487,8 @@ void LevelPlay::showHint() {
 void LevelPlay::dismissHint(float) { clearHint(); }
 
 void LevelPlay::onRefreshClick() {
-  if (!useItem(PlayServices::kRefresh)) {
-    showBuyVirtualItemDialog(PlayServices::kRefresh);
+  if (!useItem(kRefresh)) {
+    showBuyVirtualItemDialog(kRefresh);
     return;
   }
   state_->refreshCount += 1;
@@ -499,7 +499,7 @@ void LevelPlay::onRefreshClick() {
     selected_ = -1;
   }
   steps_.schedule("change_tile_type", now_, 0.f, [this] { changeTileTypes(); });
-  if (services_) services_->recordToolUse(PlayServices::kRefresh);
+  if (services_) services_->recordToolUse(kRefresh);
 }
 
 void LevelPlay::onWandClick() {
@@ -508,12 +508,12 @@ void LevelPlay::onWandClick() {
     listener_->onWandTip();
     return;
   }
-  if (!useItem(PlayServices::kWand)) {
-    showBuyVirtualItemDialog(PlayServices::kWand);
+  if (!useItem(kWand)) {
+    showBuyVirtualItemDialog(kWand);
     return;
   }
   state_->wandCount += 1;
-  if (services_) services_->recordToolUse(PlayServices::kWand);
+  if (services_) services_->recordToolUse(kWand);
   showWand();
 }
 

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "app/sounds.h"
 #include "engine/base/ref.h"
 #include "game/play/board.h"
 #include "game/play/game_state.h"
 #include "game/play/level_timer.h"
 #include "game/play/random_source.h"
+#include "game/progression/virtual_item.h"
 
 // Steps that run once after a delay on the level's own clock, under a key or not. A key that is
 // still pending keeps its timer and takes the new delay; a step that runs is no longer pending,
@@ -81,7 +83,7 @@ class PlayListener {
   virtual void onWandPointer() {}
   virtual void onWandMasked() {}
   // A tool was used with none in stock: the offer opens and the clock stands still.
-  virtual void onBuyTool(int itemType) {}
+  virtual void onBuyTool(VirtualItemType itemType) {}
   virtual void onStarsLit(int from, int to) {}
   virtual void onTimerLow() {}
 };
@@ -89,17 +91,11 @@ class PlayListener {
 // What play needs from the item store and the player's stored progress.
 class PlayServices {
  public:
-  // Tool item kinds.
-  static constexpr int kChange = 1;
-  static constexpr int kHints = 2;
-  static constexpr int kRefresh = 3;
-  static constexpr int kWand = 6;
-
   virtual ~PlayServices() = default;
   // Takes one item of the kind when there is one; answers whether it did.
-  virtual bool useItem(int itemType) = 0;
+  virtual bool useItem(VirtualItemType itemType) = 0;
   // Counts a use in the puzzle's stored progress.
-  virtual void recordToolUse(int itemType) {}
+  virtual void recordToolUse(VirtualItemType itemType) {}
 };
 
 class LevelPlay {
@@ -107,8 +103,10 @@ class LevelPlay {
   enum FailMode { kFailModeTimeUp = 0, kFailModeBomb = 1 };
 
   // Match sounds by combo count (min(combo, 7)), and the other sounds a match may play.
-  static constexpr int kMatchSounds[8] = {3, 39, 40, 41, 42, 43, 44, 45};
-  static constexpr int kToolMatchSound = 7;
+  static constexpr Sounds::EffectType kMatchSounds[8] = {
+      Sounds::kMatchSingle, Sounds::kCombo1, Sounds::kCombo2, Sounds::kCombo3,
+      Sounds::kCombo4,      Sounds::kCombo5, Sounds::kCombo6, Sounds::kCombo7};
+  static constexpr Sounds::EffectType kToolMatchSound = Sounds::kHammer;
   static constexpr int kNoSound = -1;
   static constexpr int kMiniEventSound = -2;
 
@@ -221,8 +219,8 @@ class LevelPlay {
   void deselect(int id);
   void runBar(float wait, float duration);
   void checkWandToolState();
-  void showBuyVirtualItemDialog(int itemType);
-  bool useItem(int itemType);
+  void showBuyVirtualItemDialog(VirtualItemType itemType);
+  bool useItem(VirtualItemType itemType);
 
   engine::RefPtr<GameState> state_;
   RandomSource& rng_;

@@ -5,7 +5,6 @@
 #include "game/play/linked_services.h"
 #include "game/play/puzzle.h"
 #include "game/play/world_data.h"
-#include "game/social/account_store.h"
 #include "platform/mellix/mellix.h"
 
 UserData* UserData::shared() {
@@ -13,12 +12,29 @@ UserData* UserData::shared() {
   return instance;
 }
 
+namespace {
+
+PlayerAccount*& installedAccount() {
+  static PlayerAccount* account = nullptr;
+  return account;
+}
+
+}  // namespace
+
+void UserData::setAccount(PlayerAccount* account) { installedAccount() = account; }
+
+bool UserData::isGuestAccount() { return !installedAccount() || installedAccount()->isGuest(); }
+
 // ---- Life cycle
 
 void UserData::sync(std::function<void(bool)> callback) {
   loadData();
-  AccountStore::shared()->signInAnonymously([this, callback](bool) {
-    if (AccountStore::shared()->isGuest()) {
+  if (!installedAccount()) {
+    if (callback) callback(true);
+    return;
+  }
+  installedAccount()->signInAnonymously([this, callback](bool) {
+    if (isGuestAccount()) {
       if (callback) callback(true);
       return;
     }
@@ -68,7 +84,7 @@ int UserData::getCurrentPuzzleIndex() const {
 // ---- Finished, locked and due
 
 namespace {
-bool jigsawPending() { return linked::itemCount(UserData::kJigsaw) >= 1; }
+bool jigsawPending() { return linked::itemCount(kJigsaw) >= 1; }
 }  // namespace
 
 bool UserData::isFinished(const Puzzle* puzzle) const {

@@ -62,14 +62,27 @@ void from_json(const nlohmann::json& j, VirtualSaveData& data);
 // an integer of 0 or more and whose "data", when present, is an object. False for anything else.
 bool readCloudReply(const std::string& body, VirtualSaveData& out);
 
+// The player's account as the progress layer needs it. The account store sits above this layer
+// (it syncs and clears the progress), so it installs itself with UserData::setAccount at launch;
+// without one the player counts as a guest whose registration failed.
+class PlayerAccount {
+ public:
+  virtual bool isGuest() const = 0;
+  // Makes sure a guest account exists; the callback hears whether one does.
+  virtual void signInAnonymously(const std::function<void(bool)>& callback) = 0;
+
+ protected:
+  ~PlayerAccount() = default;
+};
+
 class UserData : public engine::Ref {
  public:
-  // Item kinds of the item store that the progress layer reads and writes.
-  enum ItemKind { kCoins = 0, kChange = 1, kHints = 2, kRefresh = 3, kJigsaw = 4, kIqTimes = 5, kWand = 6 };
   // The API path of the cloud copy.
   static constexpr const char* kAccountDataPath = "accountData";
 
   static UserData* shared();
+  // The account to sync through (not owned; null removes it).
+  static void setAccount(PlayerAccount* account);
 
   // Loads the progress, makes sure an account exists, and for an account signed in with a
   // social platform fetches and merges the cloud copy; the callback hears the outcome (true for
@@ -140,6 +153,7 @@ class UserData : public engine::Ref {
 
  private:
   UserData() = default;
+  static bool isGuestAccount();
   bool addToRow(const Puzzle* puzzle, int UserPuzzleStats::*counter);
   void onServerData(bool ok, const std::string& body, const std::function<void(bool)>& callback);
   // The first finish of a level tells the cloud copy.

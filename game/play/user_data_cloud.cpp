@@ -43,7 +43,7 @@ std::optional<int> exactInt(const json& v) {
   return static_cast<int>(i);
 }
 
-int localCount(int kind) { return linked::itemCount(kind); }
+int localCount(VirtualItemType kind) { return linked::itemCount(kind); }
 
 }  // namespace
 
@@ -113,7 +113,7 @@ bool UserData::mergeVirtualData(const VirtualSaveData& server, VirtualSaveData& 
 void UserData::setVirtualData(const VirtualSaveData& r) {
   // A record without items never empties the store.
   if (r.coins <= 0 && r.jigsaw <= 0 && r.change <= 0 && r.hints <= 0 && r.refresh <= 0 && r.wand < 1) return;
-  const auto write = [](int kind, int value) { linked::writeItemCount(kind, std::max(0, value)); };
+  const auto write = [](VirtualItemType kind, int value) { linked::writeItemCount(kind, std::max(0, value)); };
   write(kCoins, r.coins);
   write(kJigsaw, r.jigsaw);
   write(kChange, r.change);

@@ -11,7 +11,6 @@
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
-#include "game/social/account_store.h"
 #include "platform/stats.h"
 
 namespace {
@@ -59,7 +58,7 @@ void UserData::saveFinished(Puzzle* p, int stars, GameState* state, bool isFlip)
     if (totalFinished_ <= 24) Stats::onEvent("Level_clear_" + std::to_string(totalFinished_));
     if (p->getWorld() && p->isLastPuzzleOfWorld())
       Stats::onEvent("Big_puzzle_finish_" + std::to_string(p->getWorld()->getIndex() + 1));
-    if (!AccountStore::shared()->isGuest()) sendCloudCopyAfterFinish();
+    if (!isGuestAccount()) sendCloudCopyAfterFinish();
     linked::preloadExperimentsFrom(p->getGlobalIndex() + 1);
   }
   linked::tellAdLayerLevel(totalFinished_);

@@ -78,6 +78,11 @@ AccountStore* AccountStore::shared() {
   return store;
 }
 
+void AccountStore::install() {
+  zorva::setSessionHook(shared());
+  UserData::setAccount(shared());
+}
+
 AccountStore::AccountStore() { loadData(); }
 
 void AccountStore::loadData() {

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "framework/services/net/session.h"
+#include "game/play/user_data.h"
 #include "platform/mellix/mellix.h"
 
 enum class AccountType : int32_t { Guest = 0, Facebook = 1, Apple = 2, Google = 3 };
@@ -48,10 +50,14 @@ class AccountListener {
   ~AccountListener() = default;
 };
 
-class AccountStore {
+// The store is the session the HTTP utility reads and the account the progress layer syncs
+// through; both sit below it, so install() hands the store to them at launch.
+class AccountStore : public zorva::SessionHook, public PlayerAccount {
  public:
   // The process-wide store; the first call reads the account file.
   static AccountStore* shared();
+  // Installs the store as the HTTP utility's session and the progress layer's account.
+  static void install();
 
   AccountStore(const AccountStore&) = delete;
   AccountStore& operator=(const AccountStore&) = delete;
@@ -61,9 +67,12 @@ class AccountStore {
   // Writes the record; nothing while there is none.
   void saveData();
 
-  bool isGuest() const;
+  bool isGuest() const override;
   // A copy of the session token; empty without a record.
   std::string getToken() const;
+  std::string sessionToken() const override { return getToken(); }
+  // A 403 to a request that carried the token signs the player out.
+  void onSessionRefused() override { signOut(); }
   // The record, or null before the first registration.
   const AccountInfo* getAccountInfo() const { return record_ ? &*record_ : nullptr; }
 
@@ -71,7 +80,7 @@ class AccountStore {
   // otherwise the device registers ("user/register"). Only one registration is in flight; a
   // call made meanwhile hears the same outcome. A reply that is not a JSON object holding a
   // token counts as a failure. The callback may be empty.
-  void signInAnonymously(const std::function<void(bool)>& callback);
+  void signInAnonymously(const std::function<void(bool)>& callback) override;
 
   // Social sign-in: shows the loading overlay, makes sure a guest account exists, then asks the
   // platform to sign in. The platform answers through the reply functions below. Apple is not

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/launch/game_hooks.h"
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
 #include "framework/services/config/deployment.h"
@@ -32,6 +33,7 @@ class OnlineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::logcap::setEcho(false);
+    installGameHooks();
     zorva::deployment().baseUrl = h.http().baseUrl() + "/api/";
     zorva::BaseDbHelper::setFolder(h.writableDir());
     engine::java::installDesktopEnv();

@@ -1,3 +1,4 @@
+#include "app/launch/game_hooks.h"
 #include "platform/user_info_tracker.h"
 
 #include <gmock/gmock.h>
@@ -27,6 +28,7 @@ class UserInfoTrackerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::logcap::setEcho(false);
+    installGameHooks();
     zorva::deployment().baseUrl = h.http().baseUrl() + "/api/";
     engine::java::installDesktopEnv().reset();
     java().clear();

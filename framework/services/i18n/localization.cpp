@@ -7,7 +7,6 @@
 #include "engine/platform/settings_store.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "framework/services/util/documents.h"
-#include "platform/user_info_tracker.h"
 
 using nlohmann::json;
 
@@ -188,7 +187,6 @@ void setLang(LanguageType lang) {
   // A listener may register or remove listeners while it is told.
   const std::vector<LanguageChangeListener*> listeners = state().listeners;
   for (LanguageChangeListener* l : listeners) l->onLanguageChanged();
-  UserInfoTracker::onUserInfoChanged();
 }
 
 void loadStrings() {

@@ -46,8 +46,9 @@ bool isSupportedByNunito(LanguageType lang);
 // Arabic, Hebrew and Persian are written right to left.
 bool isRightToLeft(LanguageType lang);
 
-// Changes the language: stores "lang" and flushes, reloads the tables, tells the listeners and
-// marks the user information for upload. Choosing the current language does nothing.
+// Changes the language: stores "lang" and flushes, reloads the tables and tells the listeners
+// (the game registers one at launch that marks the user information for upload). Choosing the
+// current language does nothing.
 void setLang(LanguageType lang);
 
 // (Re)builds the English table and the current language's table.

@@ -7,9 +7,9 @@
 #include "engine/net/http_client.h"
 #include "engine/platform/file_system.h"
 #include "framework/services/config/deployment.h"
+#include "framework/services/net/session.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/strings.h"
-#include "game/social/account_store.h"
 #include "platform/mellix/mellix.h"
 
 using engine::net::HttpClient;
@@ -72,7 +72,7 @@ HttpRequest* createRequest(const std::string& path, const NetworkUtils::HeaderMa
   const std::string& base = kBaseUrl();
   if (base.empty()) return nullptr;
 
-  const std::string token = AccountStore::shared()->getToken();
+  const std::string token = sessionToken();
   std::vector<std::string> lines;
   for (const auto& [key, value] : headers) lines.push_back(key + ":" + value);
   lines.push_back("Accept-Encoding:gzip");
@@ -92,7 +92,7 @@ HttpRequest* createRequest(const std::string& path, const NetworkUtils::HeaderMa
     }
     const std::string body = replyText(response);
     const long status = response->getResponseCode();
-    if (status == 403 && !token.empty()) AccountStore::shared()->signOut();
+    if (status == 403 && !token.empty()) endRefusedSession();
     if (callback) callback(status == 200, body);
   });
   return request;

@@ -3,13 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "account_store_double.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/test/fixtures.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/util/dates.h"
 #include "harness_support.h"
-#include "platform/user_info_tracker.h"
 
 using engine::LanguageType;
 using engine::logcap::contains;
@@ -186,17 +184,8 @@ class Recorder : public zorva::LanguageChangeListener {
 };
 
 TEST_F(LocalizationTest, ChangingTheLanguageStoresReloadsAndTellsEveryoneOnce) {
+  // (The game's own listener, the upload of the user information, is tested with the game.)
   std::vector<std::string> calls;
-  // With an account and a push token, a change of language uploads the user information.
-  account_double::reset();
-  account_double::setToken("tok");
-  h().settings().setString(zorva::UserInfoTracker::kFirebasePushTokenKey, "push");
-  zorva::deployment().baseUrl = h().http().baseUrl() + "/api/";
-  std::vector<std::string> uploaded;
-  h().http().on("POST", "/api/user/extInfo", [&](const engine::test::Request& r) {
-    uploaded.push_back(nlohmann::json::parse(r.body.text()).value("language", "?"));
-    return engine::test::Reply(200, "{}");
-  });
   Recorder a, b;
   a.calls = b.calls = &calls;
   a.name = "a";
@@ -210,19 +199,16 @@ TEST_F(LocalizationTest, ChangingTheLanguageStoresReloadsAndTellsEveryoneOnce) {
   zorva::setLang(LanguageType::English);
   h().settle();
   EXPECT_THAT(calls, ::testing::IsEmpty());
-  EXPECT_THAT(uploaded, ::testing::IsEmpty());
   EXPECT_FALSE(langStored());
 
   zorva::setLang(LanguageType::German);
   h().settle();
   EXPECT_THAT(calls, ::testing::ElementsAre("a:de", "b:de"));
-  EXPECT_THAT(uploaded, ::testing::ElementsAre("de"));
   EXPECT_EQ(L_STR("SETTING"), "EINSTELLUNGEN");
 
   zorva::setLang(LanguageType::Japanese);
   h().settle();
   EXPECT_THAT(calls, ::testing::ElementsAre("a:de", "b:de", "b:ja"));
-  EXPECT_THAT(uploaded, ::testing::ElementsAre("de", "ja"));
   // The choice was flushed: a process that dies now still finds it.
   h().kill();
   zorva::resetLocalization();

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "account_store_double.h"
+#include "framework/services/tests/session_double.h"
 #include "engine/net/http_client.h"
 #include "framework/services/config/deployment.h"
 #include "harness_support.h"
@@ -30,7 +30,7 @@ class NetworkUtilsTest : public svc_test::HarnessTest {
  protected:
   void SetUp() override {
     HarnessTest::SetUp();
-    account_double::reset();
+    session_double::reset();
     zorva::deployment().baseUrl = h().http().baseUrl() + "/api/";
     javaText("getVersion", "1.2.3");
     javaText("getBuild", "45");
@@ -122,7 +122,7 @@ TEST_F(NetworkUtilsTest, ApiRequestsCarryTheStandardLinesInOrder) {
 }
 
 TEST_F(NetworkUtilsTest, TokenAndDeviceLinesAppearWhenTheyHaveValues) {
-  account_double::setToken("tok-secret");
+  session_double::setToken("tok-secret");
   javaText("getAdjustId", "adj");
   javaText("getGoogleAdId", "gaid");
   javaText("getCountry", "DE");
@@ -152,22 +152,22 @@ TEST_F(NetworkUtilsTest, OnlyStatus200SucceedsAndA403WithATokenSignsOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " token '" + c.token + "'");
-    account_double::reset();
-    account_double::setToken(c.token);
+    session_double::reset();
+    session_double::setToken(c.token);
     auto outcome = run([&](auto cb) { NetworkUtils::GET(c.path, cb); });
     EXPECT_EQ(outcome->ok, c.ok);
     EXPECT_EQ(outcome->body, c.body);
-    EXPECT_EQ(account_double::signOutCount(), c.signOuts);
+    EXPECT_EQ(session_double::signOutCount(), c.signOuts);
   }
   EXPECT_EQ(h().http().lastRequest().header("X-KDB-SESSION-TOKEN"), "tok-secret");
-  account_double::reset();
-  account_double::setToken("tok-secret");
+  session_double::reset();
+  session_double::setToken("tok-secret");
   run([](auto cb) { NetworkUtils::POST("forbidden", json{{"a", 1}}, cb); });
-  EXPECT_EQ(account_double::signOutCount(), 1);
+  EXPECT_EQ(session_double::signOutCount(), 1);
   // The sign-out took the token: the next request goes without one.
   run([](auto cb) { NetworkUtils::GET("forbidden", cb); });
   EXPECT_EQ(h().http().lastRequest().header("X-KDB-SESSION-TOKEN"), "");
-  EXPECT_EQ(account_double::signOutCount(), 1) << "the second 403 came to a request without a token";
+  EXPECT_EQ(session_double::signOutCount(), 1) << "the second 403 came to a request without a token";
 }
 
 TEST_F(NetworkUtilsTest, CompressedRepliesArriveDecoded) {
@@ -231,12 +231,12 @@ TEST_F(NetworkUtilsTest, RawPostsSendTheCallersLinesOnlyWithABody) {
   EXPECT_EQ(r.body.text(), "");
 
   // Raw posts know nothing of tokens or the 403 rule.
-  account_double::setToken("tok-secret");
+  session_double::setToken("tok-secret");
   h().http().on("POST", "/denied", [](const Request&) { return Reply(403, "no"); });
   auto denied = run([&](auto cb) { NetworkUtils::POST(h().http().baseUrl() + "/denied", {}, "a", 1, cb); });
   EXPECT_FALSE(denied->ok);
   EXPECT_EQ(denied->body, "no");
-  EXPECT_EQ(account_double::signOutCount(), 0);
+  EXPECT_EQ(session_double::signOutCount(), 0);
 }
 
 TEST_F(NetworkUtilsTest, UploadsSendTheMultipartBodyByteForByte) {

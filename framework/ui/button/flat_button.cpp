@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "app/sounds.h"
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
 #include "engine/base/ref.h"
@@ -13,6 +12,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/text/label.h"
+#include "framework/ui/button/click_sound.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/services/util/nodes.h"
 #include "framework/ui/text/default_fonts.h"
@@ -104,7 +104,7 @@ bool FlatButton::init(const std::string& icon) {
 void FlatButton::setCallBack(const std::function<void()>& handler) {
   setClickListener([this, handler](engine::Ref*) {
     if (clicksMuted_) return;
-    Sounds::playEffect(Sounds::kClick, false);
+    playClickSound();
     // The handler may close the screen that holds the button: keep it alive until the mute
     // is in place.
     engine::RefPtr<FlatButton> keep(this);

@@ -2,33 +2,29 @@
 
 #include "engine/base/log.h"
 #include "framework/ui/layout/values.h"
+#include "framework/ui/layout/element_registry.h"
 #include "framework/ui/widgets/external_calls.h"
 #include "framework/ui/widgets/progress_widgets.h"
-#include "game/skins/background_nodes.h"
 
 namespace zorva {
 
 namespace {
 
-using Builder = engine::Node* (*)(const json& element);
+using Builder = ElementBuilder;
 
 engine::Node* buildProgressBar(const json& e) { return ext::makeNode<ProgressBar>(nullptr, getFloat(e, "width", 0)); }
 
-engine::Node* buildGameBg(const json&) { return GameBg::create(); }
-
-engine::Node* buildDefaultBg(const json&) { return DefaultBg::create(); }
-
 struct GameType {
   const char* name;
-  // Null: the game class this type makes is not part of the build yet.
-  Builder build;
+  // The framework's own class for the type; the game's classes come from the element registry.
+  Builder builtIn;
 };
 
-// Tested in this order. Each entry gets its builder together with the class it makes.
+// Tested in this order.
 constexpr GameType kGameTypes[] = {
-    {"CoinHud", nullptr},  {"GameToolButton", nullptr}, {"ProgressBar", buildProgressBar},
-    {"GameBg", buildGameBg},   {"DefaultBg", buildDefaultBg},      {"Switcher", nullptr},
-    {"Timer", nullptr},    {"BaseDialogNode", nullptr},
+    {"CoinHud", nullptr}, {"GameToolButton", nullptr}, {"ProgressBar", buildProgressBar},
+    {"GameBg", nullptr},  {"DefaultBg", nullptr},      {"Switcher", nullptr},
+    {"Timer", nullptr},   {"BaseDialogNode", nullptr},
 };
 
 }  // namespace
@@ -41,11 +37,13 @@ engine::Node* CustomNodeMaker::makeCustomNode(const json& element) {
   const std::string type = getString(element, "type");
   for (const GameType& t : kGameTypes) {
     if (type != t.name) continue;
-    if (!t.build) {
+    Builder build = findElementType(t.name);
+    if (!build) build = t.builtIn;
+    if (!build) {
       engine::log("[Layout] element type \"%s\" is not available in this build", t.name);
       return nullptr;
     }
-    return t.build(element);
+    return build(element);
   }
   return nullptr;
 }

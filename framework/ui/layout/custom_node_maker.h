@@ -8,7 +8,9 @@ class CustomNodeMaker : public NodeMaker {
  public:
   engine::Node* makeNode(engine::Node* parent, const json& element) override;
   // A node of one of the game's element types ("CoinHud", "GameToolButton", "ProgressBar",
-  // "GameBg", "DefaultBg", "Switcher", "Timer", "BaseDialogNode"), or null.
+  // "GameBg", "DefaultBg", "Switcher", "Timer", "BaseDialogNode"), or null. The builders of the
+  // game's classes are registered in element_registry.h; a known type that has none logs that it
+  // is not available.
   engine::Node* makeCustomNode(const json& element) override;
 };
 

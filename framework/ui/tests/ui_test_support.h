@@ -18,6 +18,7 @@
 #include "framework/services/util/screen.h"
 #include "framework/ui/layout/custom_node_maker.h"
 #include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/tests/click_sound_support.h"
 
 namespace ui_test {
 
@@ -44,6 +45,7 @@ class UiTest : public ::testing::Test {
     java_.install();
     zorva::resetLocalization();
     zorva::resetSafeAreaRect();
+    installClickSound();
     scene_ = engine::Scene::create();
     harness_->runScene(scene_);
   }

@@ -1,7 +1,7 @@
 #include "framework/ui/widgets/external_calls.h"
 
-#include "app/sounds.h"
 #include "engine/text/label.h"
+#include "framework/ui/button/click_sound.h"
 #include "framework/ui/text/label_factory.h"
 
 namespace zorva::ext {
@@ -15,6 +15,6 @@ engine::Label* makeBoldLabel(engine::Node* parent, const std::string& text, floa
   return zorva::makeBoldLabel(parent, text, size, color);
 }
 
-void playClickSound() { Sounds::playEffect(Sounds::EffectType(0)); }
+void playClickSound() { zorva::playClickSound(); }
 
 }  // namespace zorva::ext

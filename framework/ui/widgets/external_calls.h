@@ -28,7 +28,7 @@ engine::Label* makeLabel(engine::Node* parent, const std::string& text, float si
 engine::Label* makeBoldLabel(engine::Node* parent, const std::string& text, float size,
                              const engine::Color4B& color);
 
-// The button click sound (sound effect 0).
+// The button click sound (the player the game installs; see button/click_sound.h).
 void playClickSound();
 
 }  // namespace zorva::ext

@@ -1,5 +1,5 @@
 // The level layer's calls into its neighbours: the experiment manager, the item store and the
-// ad bridge. Kept in one place so the tests can link a double of these services instead.
+// ad bridge, or the replacements a test installed.
 #include "game/play/linked_services.h"
 
 #include "framework/services/db/data_ref.h"
@@ -9,22 +9,45 @@
 
 namespace linked {
 
-void startExperimentAt(int globalIndex) { zorva::ABTestingManager::shared()->startExperiment(globalIndex); }
+namespace {
 
-int variantPuzzleIdAt(int globalIndex) { return zorva::ABTestingManager::shared()->getVarientPuzzleId(globalIndex); }
+class RealServices final : public Services {
+ public:
+  void startExperimentAt(int globalIndex) override { zorva::ABTestingManager::shared()->startExperiment(globalIndex); }
+  int variantPuzzleIdAt(int globalIndex) override {
+    return zorva::ABTestingManager::shared()->getVarientPuzzleId(globalIndex);
+  }
+  std::optional<std::vector<uint8_t>> cachedVariantRecord(int variantId) override {
+    zorva::DataRef* data = zorva::ABTestingManager::shared()->loadPuzzleData(variantId);
+    if (!data || data->size() <= 0) return std::nullopt;
+    return std::vector<uint8_t>(data->bytes(), data->bytes() + data->size());
+  }
+  void preloadExperimentsFrom(int globalIndex) override { zorva::ABTestingManager::shared()->preloadTests(globalIndex); }
+  int itemCount(VirtualItemType type) override { return CoinManager::shared()->getCount(type); }
+  void writeItemCount(VirtualItemType type, int count) override { CoinManager::shared()->setInt(type, count); }
+  void tellAdLayerLevel(int finishedLevels) override { mellix::setGameLevelForAd(finishedLevels); }
+};
 
-std::optional<std::vector<uint8_t>> cachedVariantRecord(int variantId) {
-  zorva::DataRef* data = zorva::ABTestingManager::shared()->loadPuzzleData(variantId);
-  if (!data || data->size() <= 0) return std::nullopt;
-  return std::vector<uint8_t>(data->bytes(), data->bytes() + data->size());
+Services*& installed() {
+  static Services* services = nullptr;
+  return services;
 }
 
-void preloadExperimentsFrom(int globalIndex) { zorva::ABTestingManager::shared()->preloadTests(globalIndex); }
+Services& services() {
+  static RealServices real;
+  return installed() ? *installed() : real;
+}
 
-int itemCount(int type) { return CoinManager::shared()->getCount(static_cast<VirtualItemType>(type)); }
+}  // namespace
 
-void writeItemCount(int type, int count) { CoinManager::shared()->setInt(static_cast<VirtualItemType>(type), count); }
+void setServices(Services* s) { installed() = s; }
 
-void tellAdLayerLevel(int finishedLevels) { mellix::setGameLevelForAd(finishedLevels); }
+void startExperimentAt(int globalIndex) { services().startExperimentAt(globalIndex); }
+int variantPuzzleIdAt(int globalIndex) { return services().variantPuzzleIdAt(globalIndex); }
+std::optional<std::vector<uint8_t>> cachedVariantRecord(int variantId) { return services().cachedVariantRecord(variantId); }
+void preloadExperimentsFrom(int globalIndex) { services().preloadExperimentsFrom(globalIndex); }
+int itemCount(VirtualItemType type) { return services().itemCount(type); }
+void writeItemCount(VirtualItemType type, int count) { services().writeItemCount(type, count); }
+void tellAdLayerLevel(int finishedLevels) { services().tellAdLayerLevel(finishedLevels); }
 
 }  // namespace linked

@@ -85,7 +85,7 @@ TEST_F(CloudCopyTest, TheMergeKeepsTheSideThatIsFurtherOn) {
   UserData* user = UserData::shared();
 
   // No copy yet: this device's level and counts go up.
-  local(10, {{UserData::kCoins, 300}, {UserData::kHints, 4}, {UserData::kWand, 1}});
+  local(10, {{kCoins, 300}, {kHints, 4}, {kWand, 1}});
   reply = "null";
   EXPECT_TRUE(fetch());
   ASSERT_EQ(uploads().size(), 1u);
@@ -94,7 +94,7 @@ TEST_F(CloudCopyTest, TheMergeKeepsTheSideThatIsFurtherOn) {
   EXPECT_TRUE(services().writes.empty());
 
   // The server is ahead: its level and counts replace the local ones, a negative count as 0.
-  local(10, {{UserData::kCoins, 300}, {UserData::kHints, 4}});
+  local(10, {{kCoins, 300}, {kHints, 4}});
   reply = json({{"level", 12}, {"data", record(12, 50, 1, -3, 2, 1, 4, 1)}}).dump();
   EXPECT_TRUE(fetch());
   EXPECT_EQ(uploads().size(), 1u) << "nothing is uploaded";
@@ -105,27 +105,27 @@ TEST_F(CloudCopyTest, TheMergeKeepsTheSideThatIsFurtherOn) {
   EXPECT_EQ(services().writes.front(), std::make_pair(0, 50)) << "coins first";
 
   // Equal levels: the larger count of each item, on both sides.
-  local(12, {{UserData::kCoins, 300}, {UserData::kHints, 4}});
+  local(12, {{kCoins, 300}, {kHints, 4}});
   reply = json({{"level", 12}, {"data", record(12, 500, 0, 2, 0, 0, 0, 0)}}).dump();
   EXPECT_TRUE(fetch());
   ASSERT_EQ(uploads().size(), 2u);
   EXPECT_EQ(uploads()[1], json({{"level", 12}, {"data", record(12, 500, 0, 4, 0, 0, 0, 0)}}));
-  EXPECT_EQ(services().items[UserData::kCoins], 500);
-  EXPECT_EQ(services().items[UserData::kHints], 4);
+  EXPECT_EQ(services().items[kCoins], 500);
+  EXPECT_EQ(services().items[kHints], 4);
 
   // Equal levels and counts: nothing to send.
-  local(12, {{UserData::kCoins, 500}, {UserData::kHints, 4}});
+  local(12, {{kCoins, 500}, {kHints, 4}});
   reply = json({{"level", 12}, {"data", record(12, 500, 0, 4, 0, 0, 0, 0)}}).dump();
   EXPECT_TRUE(fetch());
   EXPECT_EQ(uploads().size(), 2u);
 
   // The server is ahead with no items: only the level moves; the store keeps its counts.
-  local(12, {{UserData::kCoins, 500}});
+  local(12, {{kCoins, 500}});
   reply = json({{"level", 20}, {"data", json::object()}}).dump();
   EXPECT_TRUE(fetch());
   EXPECT_EQ(user->getTotalFinished(), 20);
   EXPECT_TRUE(services().writes.empty());
-  EXPECT_EQ(services().items[UserData::kCoins], 500);
+  EXPECT_EQ(services().items[kCoins], 500);
   EXPECT_EQ(uploads().size(), 2u);
 }
 
@@ -135,12 +135,12 @@ TEST_F(CloudCopyTest, RepliesOfTheWrongShapeChangeNothing) {
                            R"({"level":3,"data":[1]})", R"({"level":9999999999})", "[1,2]", "not json", "",
                            R"({"level":3,"data":{"co":"many"}})"}) {
     SCOPED_TRACE(body);
-    local(10, {{UserData::kCoins, 300}});
+    local(10, {{kCoins, 300}});
     reply = body;
     const bool wellFormed = std::string(body).find("many") != std::string::npos;
     EXPECT_EQ(fetch(), wellFormed) << "a count of the wrong type only keeps that count at 0";
     EXPECT_EQ(UserData::shared()->getTotalFinished(), 10);
-    EXPECT_EQ(services().items[UserData::kCoins], 300);
+    EXPECT_EQ(services().items[kCoins], 300);
     EXPECT_TRUE(services().writes.empty());
   }
   EXPECT_EQ(uploads().size(), 1u) << "only the well-formed reply, behind this device, was answered";
@@ -155,7 +155,7 @@ TEST_F(CloudCopyTest, RepliesOfTheWrongShapeChangeNothing) {
 
 TEST_F(CloudCopyTest, AGuestHasNoCloudCopy) {
   signIn(AccountType::Guest);
-  local(3, {{UserData::kCoins, 100}});
+  local(3, {{kCoins, 100}});
   std::optional<bool> synced;
   UserData::shared()->sync([&](bool ok) { synced = ok; });
   ASSERT_TRUE(h.runUntil([&] { return synced.has_value(); }));
@@ -169,13 +169,13 @@ TEST_F(CloudCopyTest, FirstFinishesUploadOnlyOnceTheCopyWasMerged) {
   signIn(AccountType::Facebook);
   // A reinstall: the server's copy is far ahead of this device. The first finish fetches and
   // merges before anything is sent, so the copy is taken over, not overwritten.
-  local(3, {{UserData::kCoins, 100}});
+  local(3, {{kCoins, 100}});
   reply = json({{"level", 40}, {"data", record(40, 900, 0, 0, 0, 0, 0, 0)}}).dump();
   finish(3);
   EXPECT_EQ(fetches(), 1u);
   EXPECT_TRUE(uploads().empty());
   EXPECT_EQ(UserData::shared()->getTotalFinished(), 40);
-  EXPECT_EQ(services().items[UserData::kCoins], 900);
+  EXPECT_EQ(services().items[kCoins], 900);
 
   // Merged now: the next first finish uploads at once, a replay sends nothing.
   finish(40);

@@ -38,7 +38,7 @@ struct Recorder : PlayListener {
   void onLevelComplete(int stars) override { complete = stars; }
   void onWandTip() override { ++wandTips; }
   void onWandMasked() override { ++masked; }
-  void onBuyTool(int type) override { bought.push_back(type); }
+  void onBuyTool(VirtualItemType type) override { bought.push_back(type); }
   void onRocketFired(int, const TilePair& p) override { rockets.push_back(p); }
   void onHintShown(const TilePair&, const ConnectPath&) override { ++hints; }
   void onToolPlaced(int tile, ToolKind kind) override {
@@ -49,12 +49,12 @@ struct Recorder : PlayListener {
 struct Wallet : PlayServices {
   std::map<int, int> items;
   std::map<int, int> recorded;
-  bool useItem(int type) override {
+  bool useItem(VirtualItemType type) override {
     if (items[type] < 1) return false;
     --items[type];
     return true;
   }
-  void recordToolUse(int type) override { ++recorded[type]; }
+  void recordToolUse(VirtualItemType type) override { ++recorded[type]; }
 };
 
 struct Level {
@@ -372,7 +372,7 @@ TEST(LevelPlayTools, ACoveredTileTappedSecondIsScoredAfterItOpens) {
 
 TEST(LevelPlayTools, HintSpendsOnlyWhenItCanShowAPair) {
   Level l({"1122", "3..."});
-  l.wallet.items[PlayServices::kHints] = 2;
+  l.wallet.items[kHints] = 2;
   l.match(0, 1, 1, 1);  // the pair list of the start no longer holds
   l->pressHint();
   EXPECT_EQ(l.rec.hints, 1);
@@ -382,26 +382,26 @@ TEST(LevelPlayTools, HintSpendsOnlyWhenItCanShowAPair) {
   l->pressHint();
   EXPECT_EQ(l.rec.hints, 2);
   EXPECT_EQ(l->state().hintCount, 2);
-  EXPECT_EQ(l.wallet.recorded[PlayServices::kHints], 2);
+  EXPECT_EQ(l.wallet.recorded[kHints], 2);
   // None in stock: the offer opens and the clock stands still until it closes.
   l->pressHint();
-  EXPECT_EQ(l.rec.bought, (std::vector<int>{PlayServices::kHints}));
+  EXPECT_EQ(l.rec.bought, (std::vector<int>{kHints}));
   EXPECT_FALSE(l->isUpdateRunning());
   l->resume();
   EXPECT_TRUE(l->isUpdateRunning());
 
   // No pair on the board: nothing happens and nothing is spent.
   Level stuck({"#####", "#1#1#", "#####"});
-  stuck.wallet.items[PlayServices::kHints] = 1;
+  stuck.wallet.items[kHints] = 1;
   stuck.run(1.f);
   stuck->onHintClick();
   EXPECT_EQ(stuck.rec.hints, 0);
-  EXPECT_EQ(stuck.wallet.items[PlayServices::kHints], 1);
+  EXPECT_EQ(stuck.wallet.items[kHints], 1);
 }
 
 TEST(LevelPlayTools, RefreshClearsTheSelectionAndShufflesOnTheNextTick) {
   Level l({"1122", "3344"}, 2);
-  l.wallet.items[PlayServices::kRefresh] = 1;
+  l.wallet.items[kRefresh] = 1;
   l.tap(0, 0);
   l->pressRefresh();
   EXPECT_EQ(l->selected(), -1);
@@ -416,25 +416,25 @@ TEST(LevelPlayTools, RefreshClearsTheSelectionAndShufflesOnTheNextTick) {
 
 TEST(LevelPlayTools, WandWithoutBombsShowsItsTipAndSpendsNothing) {
   Level l({"1122"});
-  l.wallet.items[PlayServices::kWand] = 1;
+  l.wallet.items[kWand] = 1;
   EXPECT_EQ(l.rec.masked, 1) << "a level without bombs starts with the wand masked";
   l->pressWand();
   EXPECT_EQ(l.rec.wandTips, 1);
-  EXPECT_EQ(l.wallet.items[PlayServices::kWand], 1);
+  EXPECT_EQ(l.wallet.items[kWand], 1);
   EXPECT_EQ(l->state().wandCount, 0);
 }
 
 TEST(LevelPlayTools, WandMatchesBombsAndItsFinalPairEndsTheLevelAtOnce) {
   Level l({"1122"}, 1, [](PuzzleData& d) { d.bombConfig = {true, 2, 60, false, 0}; });
   ASSERT_EQ(l->bombs().size(), 2u);
-  l.wallet.items[PlayServices::kWand] = 1;
+  l.wallet.items[kWand] = 1;
   l->pressWand();
   EXPECT_TRUE(l->isWandActive());
   EXPECT_TRUE(l->isGameOver()) << "the second pair chosen empties the board";
   l->onWandClick();  // busy: ignored
-  EXPECT_EQ(l.wallet.items[PlayServices::kWand], 0);
+  EXPECT_EQ(l.wallet.items[kWand], 0);
   EXPECT_EQ(l->state().wandCount, 1);
-  EXPECT_EQ(l.wallet.recorded[PlayServices::kWand], 1);
+  EXPECT_EQ(l.wallet.recorded[kWand], 1);
   l.run(1.f);
   EXPECT_EQ(l->state().tilesLeft, 0);
   EXPECT_EQ(l->state().score, 0) << "wand pairs score nothing";

@@ -11,12 +11,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/launch/game_hooks.h"
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/services/i18n/localization.h"
 #include "engine/test/java_env.h"
 #include "game/play/tests/linked_services_double.h"
+#include "game/progression/virtual_item.h"
 #include "levelgen.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -69,6 +71,7 @@ inline std::string sourceDir() {
 class LevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    installGameHooks();
     engine::logcap::setEcho(false);
     engine::logcap::clear();
     java.install();

@@ -1,7 +1,7 @@
 #pragma once
 // The test double of the level layer's neighbours: item counts, experiment variants and the ad
-// layer, held in memory and recorded for the tests to read. It is linked in place of
-// links/linked_services.cpp.
+// layer, held in memory and recorded for the tests to read. Its object installs it through
+// linked::setServices before the first case runs.
 #include <cstdint>
 #include <map>
 #include <vector>

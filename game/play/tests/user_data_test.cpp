@@ -37,7 +37,7 @@ class ProgressTest : public level_test::LevelTest {
     Settings::set(Settings::kTotalFinished, total);
     user()->loadData();
   }
-  void setPiecePending(bool pending) { services().items[UserData::kJigsaw] = pending ? 1 : 0; }
+  void setPiecePending(bool pending) { services().items[kJigsaw] = pending ? 1 : 0; }
   std::vector<std::string> row(int globalIndex) {
     return rawQuery(h.writablePath(DbHelper::kFileName),
                     "SELECT stars, total_stars, failed, best_time, finish_at, finish_count FROM puzzlesV2 WHERE "

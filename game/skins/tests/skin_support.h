@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/launch/game_hooks.h"
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
 
@@ -25,6 +26,7 @@ class EngineTest : public ::testing::Test {
     config.assetRoots = {assetsDir()};
     harness = std::make_unique<engine::test::Harness>(config);
     engine::logcap::setEcho(false);
+    installGameHooks();
   }
   void TearDown() override {
     harness.reset();

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "app/launch/game_hooks.h"
 #include "app/settings.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -52,6 +53,7 @@ class AccountSignInTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::logcap::setEcho(false);
+    installGameHooks();
     zorva::deployment().baseUrl = h.http().baseUrl() + "/api/";
     zorva::BaseDbHelper::setFolder(h.writableDir());
     engine::java::installDesktopEnv().reset();

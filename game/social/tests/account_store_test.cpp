@@ -1,3 +1,4 @@
+#include "app/launch/game_hooks.h"
 #include "game/social/account_store.h"
 
 #include <gmock/gmock.h>
@@ -28,6 +29,7 @@ class AccountStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::logcap::setEcho(false);
+    installGameHooks();
     zorva::deployment().baseUrl = h.http().baseUrl() + "/api/";
     zorva::deployment().defaultAvatarUrl = "https://img.example/default.png";
     engine::java::installDesktopEnv().reset();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "app/sounds.h"
 #include "engine/render/clipping_node.h"
 #include "engine/render/color_layer.h"
 #include "engine/render/nine_slice_sprite.h"
@@ -40,7 +39,7 @@ class FlatButtonTest : public ui_test::UiTest {
 
   int clickSounds() {
     return static_cast<int>(std::count_if(h().audio().begin(), h().audio().end(), [](const auto& r) {
-      return r.op == "play" && r.file == Sounds::kEffectFiles[Sounds::kClick];
+      return r.op == "play" && r.file == ui_test::kClickFile;
     }));
   }
 

@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/scene/scene.h"
 #include "engine/test/harness.h"
+#include "framework/ui/tests/click_sound_support.h"
 
 namespace widgets_test {
 
@@ -15,6 +16,7 @@ class WidgetTest : public ::testing::Test {
   void SetUp() override {
     harness = std::make_unique<engine::test::Harness>(config);
     engine::logcap::setEcho(false);
+    ui_test::installClickSound();
     harness->runScene(engine::Scene::create());
   }
   void TearDown() override {

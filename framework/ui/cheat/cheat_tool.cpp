@@ -1,4 +1,4 @@
-#include "framework/services/cheat/cheat_tool.h"
+#include "framework/ui/cheat/cheat_tool.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "framework/services/update/update_checker.h"
+#include "framework/ui/update/update_checker.h"
 
 #include <limits>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "engine/scene/scene.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/services/net/network_utils.h"
-#include "framework/services/update/base_update_dialog.h"
+#include "framework/ui/update/base_update_dialog.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/json_read.h"
 #include "framework/ui/dialog/factories.h"

@@ -1,4 +1,4 @@
-#include "framework/services/pool/node_pool.h"
+#include "framework/ui/pool/node_pool.h"
 
 #include "framework/services/util/nodes.h"
 #include "framework/ui/widgets/external_calls.h"

@@ -1,4 +1,4 @@
-#include "framework/services/pool/node_pool.h"
+#include "framework/ui/pool/node_pool.h"
 #include "framework/ui/widgets/spine_animation.h"
 
 #include <functional>

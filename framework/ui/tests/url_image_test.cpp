@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cache_support.h"
+#include "framework/services/tests/cache_support.h"
 #include "engine/actions/action.h"
 #include "engine/render/clipping_node.h"
 #include "engine/render/draw_node.h"
@@ -14,13 +14,13 @@
 #include "engine/scene/scene.h"
 #include "engine/test/fixtures.h"
 #include "framework/services/cache/file_cache.h"
-#include "framework/services/cache/round_url_sprite.h"
+#include "framework/ui/picture/round_url_sprite.h"
 #include "framework/services/cache/url_image_loader.h"
-#include "framework/services/cache/url_sprite.h"
+#include "framework/ui/picture/url_sprite.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/util/digest.h"
-#include "harness_support.h"
-#include "test_support.h"
+#include "framework/services/tests/harness_support.h"
+#include "framework/services/tests/test_support.h"
 
 using engine::test::Reply;
 using engine::test::Request;

@@ -9,7 +9,7 @@
 #include "engine/base/log.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/settings_store.h"
-#include "framework/services/update/update_checker.h"
+#include "framework/ui/update/update_checker.h"
 #include "framework/services/util/documents.h"
 
 namespace {

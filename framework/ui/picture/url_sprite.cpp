@@ -1,4 +1,4 @@
-#include "framework/services/cache/url_sprite.h"
+#include "framework/ui/picture/url_sprite.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/director.h"
-#include "framework/services/cache/picture_names.h"
+#include "framework/ui/picture/picture_names.h"
 #include "framework/services/cache/url_image_loader.h"
 
 namespace zorva {

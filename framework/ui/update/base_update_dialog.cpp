@@ -1,4 +1,4 @@
-#include "framework/services/update/base_update_dialog.h"
+#include "framework/ui/update/base_update_dialog.h"
 
 #include <exception>
 
@@ -7,7 +7,7 @@
 #include "engine/platform/settings_store.h"
 #include "engine/text/label.h"
 #include "framework/services/net/url.h"
-#include "framework/services/update/update_checker.h"
+#include "framework/ui/update/update_checker.h"
 #include "framework/services/util/json_read.h"
 #include "framework/ui/button/flat_button.h"
 #include "platform/mellix/mellix.h"

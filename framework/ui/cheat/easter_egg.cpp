@@ -1,4 +1,4 @@
-#include "framework/services/cheat/easter_egg.h"
+#include "framework/ui/cheat/easter_egg.h"
 
 #include <algorithm>
 

@@ -10,14 +10,14 @@
 #include "engine/scene/scene.h"
 #include "engine/test/fixtures.h"
 #include "engine/text/label.h"
-#include "framework/services/cheat/cheat_tool.h"
-#include "framework/services/cheat/easter_egg.h"
+#include "framework/ui/cheat/cheat_tool.h"
+#include "framework/ui/cheat/easter_egg.h"
 #include "framework/services/config/deployment.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/widgets/text_field.h"
-#include "harness_support.h"
-#include "test_support.h"
+#include "framework/services/tests/harness_support.h"
+#include "framework/services/tests/test_support.h"
 
 namespace fx = engine::test::fixtures;
 using engine::Vec2;

@@ -1,4 +1,4 @@
-#include "framework/services/cache/round_url_sprite.h"
+#include "framework/ui/picture/round_url_sprite.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "engine/math/color.h"
 #include "engine/render/clipping_node.h"
 #include "engine/render/draw_node.h"
-#include "framework/services/cache/picture_names.h"
+#include "framework/ui/picture/picture_names.h"
 #include "framework/services/cache/url_image_loader.h"
 
 namespace zorva {

@@ -1,7 +1,7 @@
 // The update message end to end: the API answers on the loopback server, the checker verifies
 // the answer and places a small stand-in of the game's dialog, whose buttons then run their
 // actions against the recorded Java side and the settings store.
-#include "framework/services/update/update_checker.h"
+#include "framework/ui/update/update_checker.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@
 #include "engine/scene/transition.h"
 #include "engine/text/label.h"
 #include "framework/services/config/deployment.h"
-#include "framework/services/update/base_update_dialog.h"
+#include "framework/ui/update/base_update_dialog.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/text/label_factory.h"
-#include "harness_support.h"
+#include "framework/services/tests/harness_support.h"
 
 using engine::java::JValue;
 using engine::test::Reply;

@@ -1,4 +1,4 @@
-#include "framework/services/cache/picture_names.h"
+#include "framework/ui/picture/picture_names.h"
 
 #include "engine/base/log.h"
 #include "engine/render/sprite_frame_cache.h"
