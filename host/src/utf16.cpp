@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/text/utf8.h"
+
 namespace engine::java::utf16 {
 
 namespace {
@@ -9,24 +11,6 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 
 bool cont(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-void appendBytes(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool high(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool low(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
@@ -66,7 +50,7 @@ std::string toModified(const std::u16string& units) {
       out += static_cast<char>(0xC0);
       out += static_cast<char>(0x80);
     } else {
-      appendBytes(out, u);  // surrogate halves too: three bytes each
+      appendUtf8(out, u, SurrogateHalf::Encode);  // surrogate halves too: three bytes each
     }
   }
   return out;
@@ -77,12 +61,12 @@ std::string toUtf8(const std::u16string& units) {
   for (size_t i = 0; i < units.size(); ++i) {
     const char16_t u = units[i];
     if (high(u) && i + 1 < units.size() && low(units[i + 1])) {
-      appendBytes(out, 0x10000 + ((static_cast<uint32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
+      appendUtf8(out, 0x10000 + ((static_cast<uint32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00u));
       ++i;
     } else if (high(u) || low(u)) {
-      appendBytes(out, kReplacement);
+      appendUtf8(out, kReplacement);
     } else {
-      appendBytes(out, u);
+      appendUtf8(out, u);
     }
   }
   return out;

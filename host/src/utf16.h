@@ -1,6 +1,7 @@
 #pragma once
 // Java strings are sequences of UTF-16 code units; these are the JVM's own conversions, kept
 // apart from the engine's so the desktop environment checks the engine's rather than echoing it.
+// Only the bytes of one code point come from the engine's encoder (engine/text/utf8.h).
 #include <string>
 #include <string_view>
 

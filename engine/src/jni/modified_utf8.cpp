@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/jni/jni_helper.h"
+#include "engine/text/utf8.h"
 
 namespace engine::jni {
 
@@ -13,40 +14,17 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-void put3(std::string& out, char32_t unit) {
-  out += static_cast<char>(0xE0 | (unit >> 12));
-  out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-  out += static_cast<char>(0x80 | (unit & 0x3F));
-}
-
-// Standard UTF-8 of one scalar value (U+0000 as a single zero byte).
-void putUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    put3(out, cp);
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Modified UTF-8 of one scalar value.
 void putModified(std::string& out, char32_t cp) {
   if (cp == 0) {
     out += static_cast<char>(0xC0);
     out += static_cast<char>(0x80);
   } else if (cp < 0x10000) {
-    putUtf8(out, cp);
+    appendUtf8(out, cp);
   } else {
     char32_t v = cp - 0x10000;
-    put3(out, 0xD800 | (v >> 10));
-    put3(out, 0xDC00 | (v & 0x3FF));
+    appendUtf8(out, 0xD800 | (v >> 10), SurrogateHalf::Encode);
+    appendUtf8(out, 0xDC00 | (v & 0x3FF), SurrogateHalf::Encode);
   }
 }
 
@@ -141,10 +119,10 @@ std::string fromModifiedUtf8(std::string_view m) {
       size_t j = i;
       char32_t cp;
       if (static_cast<unsigned char>(m[i]) >= 0xF0 && decodeUtf8(m, j, cp)) {
-        putUtf8(out, cp);
+        appendUtf8(out, cp);
         i = j;
       } else {
-        putUtf8(out, kReplacement);
+        appendUtf8(out, kReplacement);
         ++i;
       }
       continue;
@@ -153,15 +131,15 @@ std::string fromModifiedUtf8(std::string_view m) {
       size_t j = i;
       char32_t low;
       if (j < m.size() && decodeUnit(m, j, low) && isLowSurrogate(low)) {
-        putUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         i = j;
       } else {
-        putUtf8(out, kReplacement);  // a lone half has no UTF-8 form
+        appendUtf8(out, kReplacement);  // a lone half has no UTF-8 form
       }
     } else if (isLowSurrogate(unit)) {
-      putUtf8(out, kReplacement);
+      appendUtf8(out, kReplacement);
     } else {
-      putUtf8(out, unit);
+      appendUtf8(out, unit);
     }
   }
   return out;

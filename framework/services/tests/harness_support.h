@@ -5,7 +5,6 @@
 // zero value, as for an app without that method).
 #include <zip.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +15,7 @@
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
 #include "engine/test/java_env.h"
+#include "engine/test/source_dir.h"
 #include "framework/services/i18n/localization.h"
 #include "host/desktop_env.h"
 #include "host/java_registry.h"
@@ -23,11 +23,7 @@
 
 namespace svc_test {
 
-// The repository's assets folder, with a trailing '/'.
-inline std::string assetsDir() {
-  const char* root = std::getenv("TM_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/assets/";
-}
+using engine::test::assetsDir;
 
 class HarnessTest : public ::testing::Test {
  protected:

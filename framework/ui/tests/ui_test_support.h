@@ -2,7 +2,6 @@
 // The fixture of the framework UI tests: a harness over the repository's assets with a running
 // scene of a chosen visible size, a quiet captured log, the language and safe-area state of a
 // fresh process, and helpers that build layout text with the game's maker.
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "engine/scene/scene.h"
 #include "engine/test/fixtures.h"
 #include "engine/test/harness.h"
+#include "engine/test/source_dir.h"
 #include "framework/services/i18n/localization.h"
 #include "engine/test/java_env.h"
 #include "framework/services/util/screen.h"
@@ -24,10 +24,7 @@ namespace ui_test {
 
 using json = nlohmann::json;
 
-inline std::string assetsDir() {
-  const char* root = std::getenv("TM_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/assets/";
-}
+using engine::test::assetsDir;
 
 class UiTest : public ::testing::Test {
  protected:

@@ -2,7 +2,6 @@
 // The fixture of the level and progress tests: a harness with a fresh writable folder that also
 // holds the progress database, the shipped worlds or the generator's damaged level files as the
 // asset folder, the neighbours' double, a quiet captured log and recorded analytics.
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +13,7 @@
 #include "app/launch/game_hooks.h"
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
+#include "engine/test/source_dir.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/services/i18n/localization.h"
 #include "engine/test/java_env.h"
@@ -63,11 +63,6 @@ class Analytics : public StatsSink {
   void attributionEvent(const std::string&) override {}
 };
 
-inline std::string sourceDir() {
-  const char* root = std::getenv("TM_SOURCE_DIR");
-  return root ? root : ".";
-}
-
 class LevelTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,7 +79,7 @@ class LevelTest : public ::testing::Test {
   }
 
   // The worlds in the repository's assets.
-  void useShippedWorlds() { h.files().setSearchPaths({sourceDir() + "/assets/"}); }
+  void useShippedWorlds() { h.files().setSearchPaths({engine::test::assetsDir()}); }
   // One set of the generator's damaged level files ("faults", "nofolders", "empty", "fourworlds").
   void useFixture(const std::string& set) {
     const std::string root = h.writablePath("fixtures");

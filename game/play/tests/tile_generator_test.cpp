@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
+#include "engine/test/source_dir.h"
 #include "game/play/tile_decor_manager.h"
 #include "game/skins/skin_manager.h"
 
@@ -44,9 +44,8 @@ std::map<int, int> faceCounts(const std::vector<int>& cells) {
 class TileGeneratorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("TM_SOURCE_DIR");
     engine::test::HarnessConfig config;
-    config.assetRoots = {std::string(root ? root : ".") + "/assets/"};
+    config.assetRoots = {engine::test::assetsDir()};
     harness = std::make_unique<engine::test::Harness>(config);
     engine::logcap::setEcho(false);
   }

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -16,6 +15,7 @@
 #include "engine/base/log.h"
 #include "engine/base/xxtea.h"
 #include "engine/test/harness.h"
+#include "engine/test/source_dir.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/services/db/user_property.h"
@@ -81,9 +81,8 @@ std::vector<uint8_t> msgpack(const json& value) { return json::to_msgpack(value)
 class CoinManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("TM_SOURCE_DIR");
     engine::test::HarnessConfig config;
-    config.assetRoots = {std::string(root ? root : ".") + "/assets/"};
+    config.assetRoots = {engine::test::assetsDir()};
     harness = std::make_unique<engine::test::Harness>(config);
     engine::logcap::setEcho(false);
     engine::logcap::clear();

@@ -2,7 +2,6 @@
 // The skins tests run over the repository's assets with a fresh engine; the skin manager of a
 // test process is made by the first case step that asks for it, after the settings it should
 // find are stored.
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,13 +10,11 @@
 #include "app/launch/game_hooks.h"
 #include "engine/base/log.h"
 #include "engine/test/harness.h"
+#include "engine/test/source_dir.h"
 
 namespace skins_test {
 
-inline std::string assetsDir() {
-  const char* root = std::getenv("TM_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/assets/";
-}
+using engine::test::assetsDir;
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -1,6 +1,5 @@
 // The waiting overlay, the picture preview and the alert badge through the harness, over the
 // repository's own layout and skeleton files.
-#include <cstdlib>
 #include <string>
 
 #include "engine/base/log.h"
@@ -11,6 +10,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/transition.h"
 #include "engine/test/fixtures.h"
+#include "engine/test/source_dir.h"
 #include "engine/text/label.h"
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/dialog/touch_shield.h"
@@ -26,17 +26,12 @@ using zorva::exp::LoadingLayer;
 
 namespace {
 
-std::string assetsDir() {
-  const char* root = std::getenv("TM_SOURCE_DIR");
-  return std::string(root ? root : ".") + "/assets/";
-}
-
 // A running scene over the shipped assets, with a node below everything that counts the touches
 // and back keys reaching it.
 class OverlayTest : public widgets_test::WidgetTest {
  protected:
   void SetUp() override {
-    config.assetRoots = {assetsDir()};
+    config.assetRoots = {engine::test::assetsDir()};
     WidgetTest::SetUp();
     below = engine::Node::create();
     scene()->addChild(below);

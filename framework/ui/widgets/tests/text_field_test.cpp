@@ -2,7 +2,6 @@
 // how a bubble points at its target and goes away.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/base/log.h"
@@ -10,6 +9,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/test/fixtures.h"
+#include "engine/test/source_dir.h"
 #include "engine/text/label.h"
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/custom_node_maker.h"
@@ -27,8 +27,7 @@ namespace {
 class TextFieldTest : public widgets_test::WidgetTest {
  protected:
   TextFieldTest() {
-    const char* root = std::getenv("TM_SOURCE_DIR");
-    config.assetRoots = {std::string(root ? root : ".") + "/assets/"};
+    config.assetRoots = {engine::test::assetsDir()};
   }
 };
 
