@@ -1,5 +1,7 @@
 #include "game/play/user_data.h"
 
+#include <algorithm>
+
 #include "app/settings.h"
 #include "game/play/db_helper.h"
 #include "game/play/linked_services.h"
@@ -48,12 +50,15 @@ void UserData::loadData() {
 }
 
 void UserData::computeFinishCount() {
-  totalFinished_ = Settings::getInt(Settings::kTotalFinished, 0);
-  if (totalFinished_ <= 0) {
-    // Rows of levels only ever failed are no finished levels.
-    totalFinished_ = DbHelper::shared()->queryInt("SELECT COUNT(1) FROM puzzlesV2 WHERE finish_count > 0");
-    Settings::set(Settings::kTotalFinished, totalFinished_);
-  }
+  const int stored = Settings::getInt(Settings::kTotalFinished, 0);
+  // Levels are finished in order, so a finished row at global index g means g + 1 finished
+  // levels. A finish writes its row before the count: after a process killed in between, the
+  // rows are ahead and the count catches up here. Rows of levels only ever failed are no
+  // finished levels.
+  const int byRows = DbHelper::shared()->queryInt(
+      "SELECT MIN(MAX(puzzle_global_idx) + 1, 2147483647) FROM puzzlesV2 WHERE finish_count > 0");
+  totalFinished_ = std::max(stored, byRows);
+  if (totalFinished_ != stored || stored <= 0) Settings::set(Settings::kTotalFinished, totalFinished_);
 }
 
 void UserData::clear() {

@@ -6,8 +6,10 @@
 // the chapter map: while it waits, the world it completes still counts as current.
 //
 // Per-puzzle results live in the progress database (rows of puzzlesV2 by global index); the
-// count mirrors the setting "totalFinished". A player signed in with a social platform keeps a
-// cloud copy of the level and the item counts under the API path "accountData".
+// count mirrors the setting "totalFinished", which loading raises past the highest finished
+// row when a process killed after a finish left it behind. A player signed in with a social
+// platform keeps a cloud copy of the level and the item counts under the API path
+// "accountData".
 //
 // One instance, made on first use and kept for the process. Main thread only.
 #include <cstdint>

@@ -21,6 +21,17 @@ namespace {
 
 constexpr const char* kLegacySaveFile = "data";
 
+// The state of the import of the old save, a row of its own: kLegacyWaiting while an old save is
+// present that could not be read yet, kLegacyImported once it is imported. A store seeded without
+// an old save, or written by an earlier version, has no row and never imports.
+constexpr const char* kLegacyImportKey = "legacy_import";
+constexpr int kLegacyWaiting = 0;
+constexpr int kLegacyImported = 1;
+
+using LegacyItems = std::vector<std::pair<std::string, int64_t>>;
+
+enum class OldSave { Absent, Unreadable, Read };
+
 const std::unordered_map<int, std::string>& itemKeyMap() {
   static const std::unordered_map<int, std::string> map = {
       {kCoins, "coins"},   {kChange, "change_v2"}, {kHints, "hints_v2"}, {kRefresh, "refresh_v2"},
@@ -86,6 +97,31 @@ std::function<void()>& notEnoughCoinsHandler() {
   return handler;
 }
 
+// An old save that is present but cannot be read now may be read later: the deployment may
+// gain its key, and a file still being written may be whole at the next start.
+OldSave readOldSave(LegacyItems& items) {
+  engine::FileSystem* files = engine::FileSystem::getInstance();
+  const std::string path = files->writableFolder() + kLegacySaveFile;
+  if (!files->fileExists(path)) return OldSave::Absent;
+  const engine::Data bytes = files->readData(path);
+  if (bytes.isNull()) {
+    engine::log("[Coins] the old save is empty; it is read again at the next start");
+    return OldSave::Unreadable;
+  }
+  const std::string& key = zorva::deployment().legacySaveKey;
+  if (key.empty()) {
+    engine::log("[Coins] the deployment has no legacy-save key; the old save stays unread");
+    return OldSave::Unreadable;
+  }
+  auto read = readLegacySave(bytes.bytes(), bytes.size(), key);
+  if (!read) {
+    engine::log("[Coins] invalid data in the old save; it is read again at the next start");
+    return OldSave::Unreadable;
+  }
+  items = std::move(*read);
+  return OldSave::Read;
+}
+
 }  // namespace
 
 CoinManager* CoinManager::shared() {
@@ -111,42 +147,66 @@ void CoinManager::setNotEnoughCoinsHandler(std::function<void()> handler) {
 // ---- start
 
 void CoinManager::loadData() {
-  if (store_->isEmpty()) {
-    convertLegencyData();
-    if (store_->isEmpty()) {
-      initValues();
-      return;
+  reconcileLifetimeUse();
+  const bool fresh = store_->isEmpty();
+  const bool waiting =
+      !fresh && store_->isExist(kLegacyImportKey) && store_->getInt(kLegacyImportKey) == kLegacyWaiting;
+  if (fresh || waiting) {
+    LegacyItems items;
+    const OldSave save = readOldSave(items);
+    if (fresh || save == OldSave::Read) {
+      // The import, the starting counts and the import's state land together or not at all: a
+      // start killed in between leaves the store as it was, and the next start does it again.
+      const bool stored = store_->writeTogether([&] {
+        int written = 0;
+        if (save == OldSave::Read && !convertLegencyData(items, !fresh, written)) return false;
+        if (fresh && written == 0 && !initValues()) return false;
+        if (save != OldSave::Absent &&
+            !store_->set(kLegacyImportKey, save == OldSave::Read ? kLegacyImported : kLegacyWaiting))
+          return false;
+        return store_->initValueIfNotExist(storageKey(kWand), 3);
+      });
+      if (!stored) {
+        // Nothing more is written: a store left empty is a new install again at the next start.
+        engine::log("[Coins] the old save or the starting counts were not stored; the next start tries again");
+        return;
+      }
     }
   }
   store_->initValueIfNotExist(storageKey(kWand), 3);
 }
 
-void CoinManager::initValues() {
+bool CoinManager::initValues() {
   const int initial[] = {0, 3, 3, 3, 0, 5, 3};
-  for (int type = kCoins; type <= kWand; ++type)
-    store_->set(storageKey(static_cast<VirtualItemType>(type)), initial[type]);
+  return store_->writeTogether([&] {
+    for (int type = kCoins; type <= kWand; ++type)
+      if (!store_->set(storageKey(static_cast<VirtualItemType>(type)), initial[type])) return false;
+    return true;
+  });
 }
 
-void CoinManager::convertLegencyData() {
-  engine::FileSystem* files = engine::FileSystem::getInstance();
-  const engine::Data bytes = files->readData(files->writableFolder() + kLegacySaveFile);
-  if (bytes.isNull()) return;
-  const std::string& key = zorva::deployment().legacySaveKey;
-  if (key.empty()) {
-    engine::log("[Coins] the deployment has no legacy-save key; the old save stays unread");
-    return;
-  }
-  const auto items = readLegacySave(bytes.bytes(), bytes.size(), key);
-  if (!items) {
-    engine::log("invalid data");
-    return;
-  }
-  for (const auto& [name, value] : *items) {
-    if (value < 0 && isItemKey(name)) {
+bool CoinManager::convertLegencyData(const LegacyItems& items, bool ontoHeld, int& written) {
+  for (const auto& [name, value] : items) {
+    const bool item = isItemKey(name);
+    if (value < 0 && item) {
       engine::log("[Coins] old save: negative count of %s refused", name.c_str());
       continue;
     }
-    store_->set(name, saturated(value));
+    // After the starting counts the player may have earned items; those stay, and the old
+    // save's counts come on top of them.
+    const int64_t held = ontoHeld && item ? store_->getInt(name) : 0;
+    if (!store_->set(name, saturated(held + saturated(value)))) return false;
+    ++written;
+  }
+  return true;
+}
+
+void CoinManager::reconcileLifetimeUse() {
+  // The settings' copy is written after the spend's transaction; a process killed in between
+  // left it behind.
+  for (const auto& [type, lifetime] : lifetimeMap()) {
+    const int stored = store_->getInt(lifetime.settingsKey);
+    if (stored > Settings::getInt(lifetime.settingsKey, 0)) Settings::set(lifetime.settingsKey, stored);
   }
 }
 
@@ -157,14 +217,22 @@ int CoinManager::getCount(VirtualItemType type) {
   return key ? store_->getInt(key) : 0;
 }
 
-void CoinManager::add(VirtualItemType type, int n, EventWay way) {
+bool CoinManager::add(VirtualItemType type, int n, EventWay way) {
   const char* key = storageKey(type);
   if (!key) {
     engine::log("[Coins] add: %d is not an item kind", static_cast<int>(type));
-    return;
+    return false;
   }
   const int count = saturated(int64_t{store_->getInt(key)} + n);
-  store_->set(key, count);
+  if (!store_->set(key, count)) {
+    engine::log("[Coins] %d items of kind %d not stored", n, static_cast<int>(type));
+    return false;
+  }
+  announce(type, n, way, count);
+  return true;
+}
+
+void CoinManager::announce(VirtualItemType type, int n, EventWay way, int count) {
   if (n > 0 && isTool(type))
     reportToolGet(type, n, way);
   else if (type == kCoins)
@@ -179,12 +247,24 @@ bool CoinManager::use(VirtualItemType type, int n, EventWay way) {
     engine::log("[Coins] use of %d items of kind %d refused", n, static_cast<int>(type));
     return false;
   }
-  if (getCount(type) >= n) {
-    add(type, -n, way);
+  const int held = getCount(type);
+  if (held >= n) {
     const auto lifetime = lifetimeMap().find(type);
-    if (lifetime != lifetimeMap().end()) {
-      const int total = saturated(int64_t{Settings::getInt(lifetime->second.settingsKey, 0)} + n);
-      Settings::set(lifetime->second.settingsKey, total);
+    const bool counted = lifetime != lifetimeMap().end();
+    // The store's counter is the one kept with the count; the settings' copy may be ahead of
+    // it only from before the store kept one.
+    const char* counter = counted ? lifetime->second.settingsKey : nullptr;
+    const int total =
+        counted ? saturated(int64_t{std::max(store_->getInt(counter), Settings::getInt(counter, 0))} + n) : 0;
+    const bool stored = store_->writeTogether(
+        [&] { return store_->set(storageKey(type), held - n) && (!counted || store_->set(counter, total)); });
+    if (!stored) {
+      engine::log("[Coins] spend of %d items of kind %d not stored", n, static_cast<int>(type));
+      return false;
+    }
+    announce(type, -n, way, held - n);
+    if (counted) {
+      Settings::set(counter, total);
       Stats::setUserProperty(lifetime->second.userProperty, total);
     }
     return true;
@@ -209,8 +289,10 @@ void CoinManager::setInt(const std::string& key, int value) { store_->set(key, v
 int CoinManager::getInt(const std::string& key) { return store_->getInt(key); }
 
 void CoinManager::clearData() {
-  store_->clearData();
-  initValues();
+  // Emptied and seeded together: an empty store would be taken for a new install at the next
+  // start.
+  if (!store_->writeTogether([&] { return store_->clearData() && initValues(); }))
+    engine::log("[Coins] clearing the item store failed; it keeps its counts");
 }
 
 // ---- analytics

@@ -5,12 +5,22 @@
 // clearJigsaw and resetIqTimes write a count directly.
 //
 // On first use an empty store imports the old save file "data" once (its key is a deployment
-// setting), else it is seeded with the starting counts. Counts never wrap: sums saturate at
-// the int limits, and a negative item count in the old save is refused.
+// setting), else it is seeded with the starting counts. An old save that cannot be read yet (no
+// key in the deployment, or a file still being written) leaves the starting counts, and each
+// later start tries the import again until it succeeds. Each of these steps is one transaction
+// with the import's state, so a process killed in the middle leaves nothing half written. Counts
+// never wrap: sums saturate at the int limits, and a negative item count in the old save is
+// refused.
+//
+// A spend stores the count and its lifetime counter together; the settings keep a copy of the
+// counter, brought up to the store's at every start. A write the store refuses changes nothing:
+// no report, no listener, and a refused spend answers false.
 //
 // GL thread only. Listeners may register and unregister while they are being told.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/progression/virtual_item.h"
@@ -32,11 +42,13 @@ class CoinManager {
   int getCount(VirtualItemType type);
   int getCoins() { return getCount(kCoins); }
 
-  // Adds n (a spend passes it negative through use), reports it and tells the listeners.
-  void add(VirtualItemType type, int n, EventWay way);
-  void addCoins(int n) { add(kCoins, n, kWayNone); }
+  // Adds n, reports it and tells the listeners; false, with nothing reported, when the store
+  // did not take it.
+  bool add(VirtualItemType type, int n, EventWay way);
+  bool addCoins(int n) { return add(kCoins, n, kWayNone); }
   // Spends n when at least n are held (lifetime use counted); otherwise changes nothing, and
-  // for coins shows the coin counter's not-enough animation and vibrates (when on).
+  // for coins shows the coin counter's not-enough animation and vibrates (when on). False as
+  // well when the store did not take the spend.
   bool use(VirtualItemType type, int n, EventWay way);
   bool useCoins(int n, EventWay way) { return use(kCoins, n, way); }
 
@@ -71,8 +83,14 @@ class CoinManager {
 
  private:
   void loadData();
-  void convertLegencyData();
-  void initValues();
+  // Writes the old save's items; ontoHeld adds its item counts to those held (an import that
+  // comes after the starting counts). `written` counts the rows written.
+  bool convertLegencyData(const std::vector<std::pair<std::string, int64_t>>& items, bool ontoHeld, int& written);
+  bool initValues();
+  // The settings' lifetime counters catch up with the store's.
+  void reconcileLifetimeUse();
+  // Reports a change of n to `count` and tells the listeners.
+  void announce(VirtualItemType type, int n, EventWay way, int count);
   void reportToolGet(VirtualItemType type, int n, EventWay way);
   void reportCoinGet(int n, EventWay way);
 

@@ -207,6 +207,17 @@ bool BaseDbHelper::execSqlList(const std::string& sql, const std::vector<SqlArg>
   return finish(stmt);
 }
 
+bool BaseDbHelper::transaction(const std::function<bool()>& writes) {
+  if (inTransaction()) return writes();
+  if (!execSql(std::string("BEGIN IMMEDIATE;"))) return false;
+  bool ok = writes();
+  if (ok) ok = execSql(std::string("COMMIT;"));
+  // Some failures end the transaction by themselves, and a commit that failed busy leaves it
+  // open; roll back only one that is still open.
+  if (!ok && inTransaction()) execSql(std::string("ROLLBACK;"));
+  return ok;
+}
+
 std::string BaseDbHelper::placeholders(size_t count) {
   std::string out;
   for (size_t i = 0; i < count; ++i) out += i ? ",?" : "?";

@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -100,6 +101,13 @@ class BaseDbHelper {
   bool execSqlList(const std::string& sql, const std::vector<SqlArg>& args);
   // "?,?,?" for count values (empty for 0).
   static std::string placeholders(size_t count);
+
+  // Runs the writes as one transaction (BEGIN IMMEDIATE ... COMMIT): true when they answered true
+  // and the commit succeeded. Otherwise everything they wrote is rolled back, so a process killed
+  // or a write refused midway never leaves half of them on disk. Inside a transaction already,
+  // the writes join it and the outer one commits or rolls back.
+  bool transaction(const std::function<bool()>& writes);
+  bool inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
   // Binds one value at a 1-based parameter index; a failure is logged and reported and the
   // statement still runs.

@@ -116,34 +116,42 @@ int UserPropertyDB::getIntValue(const std::string& key) {
   return value;
 }
 
-void UserPropertyDB::setIntValue(const std::string& key, int value) {
+bool UserPropertyDB::setIntValue(const std::string& key, int value) {
   switch (probe(key)) {
     case Probe::Failed:
-      return;
-    case Probe::Present:
+      return false;
+    case Probe::Present: {
       // A row that holds a text stays a text property; the mirror follows only integer rows.
-      if (execSql(std::string("UPDATE properties SET int_value=? WHERE key=?"), value, key) && mirrorHas(key) &&
-          mirror_[key].is_number_integer())
-        mirror_[key] = value;
-      return;
-    case Probe::Absent:
-      if (execSql(std::string("INSERT INTO properties (key, int_value) VALUES(?,?)"), key, value)) mirror_[key] = value;
-      return;
+      const bool ok = execSql(std::string("UPDATE properties SET int_value=? WHERE key=?"), value, key);
+      if (ok && mirrorHas(key) && mirror_[key].is_number_integer()) mirror_[key] = value;
+      return ok;
+    }
+    case Probe::Absent: {
+      const bool ok = execSql(std::string("INSERT INTO properties (key, int_value) VALUES(?,?)"), key, value);
+      if (ok) mirror_[key] = value;
+      return ok;
+    }
   }
+  return false;
 }
 
-void UserPropertyDB::addIntValue(const std::string& key, int delta) {
+bool UserPropertyDB::addIntValue(const std::string& key, int delta) {
   switch (probe(key)) {
     case Probe::Failed:
-      return;
-    case Probe::Present:
-      if (execSql(std::string(kAddInt), delta, key) && mirrorHas(key) && mirror_[key].is_number_integer())
+      return false;
+    case Probe::Present: {
+      const bool ok = execSql(std::string(kAddInt), delta, key);
+      if (ok && mirrorHas(key) && mirror_[key].is_number_integer())
         mirror_[key] = saturatedSum(mirror_[key].get<int>(), delta);
-      return;
-    case Probe::Absent:
-      if (execSql(std::string("INSERT INTO properties (key, int_value) VALUES(?,?)"), key, delta)) mirror_[key] = delta;
-      return;
+      return ok;
+    }
+    case Probe::Absent: {
+      const bool ok = execSql(std::string("INSERT INTO properties (key, int_value) VALUES(?,?)"), key, delta);
+      if (ok) mirror_[key] = delta;
+      return ok;
+    }
   }
+  return false;
 }
 
 std::string UserPropertyDB::queryString(const std::string& key) {
@@ -164,18 +172,20 @@ std::string UserPropertyDB::getStringValue(const std::string& key) {
   return value.is_string() ? value.get<std::string>() : std::string();
 }
 
-void UserPropertyDB::setStringValue(const std::string& key, const std::string& value) {
+bool UserPropertyDB::setStringValue(const std::string& key, const std::string& value) {
+  bool ok = false;
   switch (probe(key)) {
     case Probe::Failed:
-      return;
+      return false;
     case Probe::Present:
-      if (execSql(std::string("UPDATE properties SET string_value=? WHERE key=?"), value, key)) mirror_[key] = value;
-      return;
+      ok = execSql(std::string("UPDATE properties SET string_value=? WHERE key=?"), value, key);
+      break;
     case Probe::Absent:
-      if (execSql(std::string("INSERT INTO properties (key, string_value) VALUES(?,?)"), key, value))
-        mirror_[key] = value;
-      return;
+      ok = execSql(std::string("INSERT INTO properties (key, string_value) VALUES(?,?)"), key, value);
+      break;
   }
+  if (ok) mirror_[key] = value;
+  return ok;
 }
 
 namespace {
@@ -183,7 +193,7 @@ namespace {
 // Writes a batch: the keys the mirror does not hold with one multi-row INSERT, the others with
 // one UPDATE that picks each row's value by its key. Keys and values are bound.
 template <class T>
-void writeBatch(UserPropertyDB& db, json& mirror, const std::map<std::string, T>& values, const char* column,
+bool writeBatch(UserPropertyDB& db, json& mirror, const std::map<std::string, T>& values, const char* column,
                 bool (*known)(const json&, const std::string&)) {
   std::vector<std::pair<std::string, T>> fresh, present;
   for (const auto& entry : values) (known(mirror, entry.first) ? present : fresh).push_back(entry);
@@ -196,8 +206,8 @@ void writeBatch(UserPropertyDB& db, json& mirror, const std::map<std::string, T>
       args.emplace_back(fresh[i].first);
       args.emplace_back(fresh[i].second);
     }
-    if (db.execSqlList(sql, args))
-      for (const auto& [key, value] : fresh) mirror[key] = value;
+    if (!db.execSqlList(sql, args)) return false;
+    for (const auto& [key, value] : fresh) mirror[key] = value;
   }
   if (!present.empty()) {
     std::string sql = std::string("UPDATE properties SET ") + column + "=CASE key";
@@ -209,21 +219,24 @@ void writeBatch(UserPropertyDB& db, json& mirror, const std::map<std::string, T>
     }
     sql += " END WHERE key IN (" + BaseDbHelper::placeholders(present.size()) + ")";
     for (const auto& entry : present) args.emplace_back(entry.first);
-    if (db.execSqlList(sql, args))
-      for (const auto& [key, value] : present) mirror[key] = value;
+    if (!db.execSqlList(sql, args)) return false;
+    for (const auto& [key, value] : present) mirror[key] = value;
   }
+  return true;
 }
 
 bool mirrorHolds(const json& mirror, const std::string& key) { return mirror.is_object() && mirror.contains(key); }
 
 }  // namespace
 
-void UserPropertyDB::updateIntValues(const std::map<std::string, int>& values) {
-  writeBatch(*this, mirror_, values, "int_value", &mirrorHolds);
+bool UserPropertyDB::updateIntValues(const std::map<std::string, int>& values) {
+  if (values.empty()) return true;
+  return writeTogether([&] { return writeBatch(*this, mirror_, values, "int_value", &mirrorHolds); });
 }
 
-void UserPropertyDB::updateStringValues(const std::map<std::string, std::string>& values) {
-  writeBatch(*this, mirror_, values, "string_value", &mirrorHolds);
+bool UserPropertyDB::updateStringValues(const std::map<std::string, std::string>& values) {
+  if (values.empty()) return true;
+  return writeTogether([&] { return writeBatch(*this, mirror_, values, "string_value", &mirrorHolds); });
 }
 
 bool UserPropertyDB::isEmpty() {
@@ -235,11 +248,22 @@ bool UserPropertyDB::isEmpty() {
   return cursor->getInt(0) == 0;
 }
 
-void UserPropertyDB::clearData() {
+bool UserPropertyDB::clearData() {
   const bool ok = execSql(std::string("DELETE FROM properties"));
   mirror_ = json();
   // The rows are still there when the delete failed; the mirror keeps showing them.
   if (!ok) loadProperties();
+  return ok;
+}
+
+bool UserPropertyDB::writeTogether(const std::function<bool()>& writes) {
+  // Only the outermost call takes the mirror back: an inner one's writes stay until the outer
+  // one knows whether they are committed.
+  if (inTransaction()) return writes();
+  json before = mirror_;
+  if (transaction(writes)) return true;
+  mirror_ = std::move(before);
+  return false;
 }
 
 // ---- UserProperty
@@ -253,27 +277,28 @@ UserProperty::UserProperty() : db_(std::make_unique<UserPropertyDB>()) {}
 
 int UserProperty::getInt(const std::string& key) { return db_->getIntValue(key); }
 bool UserProperty::getBool(const std::string& key) { return db_->getIntValue(key) == 1; }
-void UserProperty::set(const std::string& key, int value) { db_->setIntValue(key, value); }
-void UserProperty::set(const std::string& key, bool value) { db_->setIntValue(key, value ? 1 : 0); }
-void UserProperty::add(const std::string& key, int delta) { db_->addIntValue(key, delta); }
+bool UserProperty::set(const std::string& key, int value) { return db_->setIntValue(key, value); }
+bool UserProperty::set(const std::string& key, bool value) { return db_->setIntValue(key, value ? 1 : 0); }
+bool UserProperty::add(const std::string& key, int delta) { return db_->addIntValue(key, delta); }
 std::string UserProperty::getString(const std::string& key) { return db_->getStringValue(key); }
-void UserProperty::set(const std::string& key, const std::string& value) { db_->setStringValue(key, value); }
+bool UserProperty::set(const std::string& key, const std::string& value) { return db_->setStringValue(key, value); }
 bool UserProperty::isExist(const std::string& key) { return db_->isKeyExist(key); }
 bool UserProperty::isEmpty() { return db_->isEmpty(); }
-void UserProperty::clearData() { db_->clearData(); }
+bool UserProperty::clearData() { return db_->clearData(); }
 const json& UserProperty::getAll() const { return db_->getAll(); }
+bool UserProperty::writeTogether(const std::function<bool()>& writes) { return db_->writeTogether(writes); }
 
-void UserProperty::initValueIfNotExist(const std::string& key, int value) {
-  if (!isExist(key)) set(key, value);
+bool UserProperty::initValueIfNotExist(const std::string& key, int value) {
+  return isExist(key) || set(key, value);
 }
-void UserProperty::initValueIfNotExist(const std::string& key, const std::string& value) {
-  if (!isExist(key)) set(key, value);
+bool UserProperty::initValueIfNotExist(const std::string& key, const std::string& value) {
+  return isExist(key) || set(key, value);
 }
-void UserProperty::initValueIfNotExist(const std::string& key, int count, int expiry) {
-  if (!isExist(key)) set(key, count, expiry);
+bool UserProperty::initValueIfNotExist(const std::string& key, int count, int expiry) {
+  return isExist(key) || set(key, count, expiry);
 }
-void UserProperty::initValueIfNotExist(const std::string& key, const std::vector<TimeLimitedValue>& values) {
-  if (!isExist(key)) set(key, values);
+bool UserProperty::initValueIfNotExist(const std::string& key, const std::vector<TimeLimitedValue>& values) {
+  return isExist(key) || set(key, values);
 }
 
 std::vector<TimeLimitedValue> UserProperty::getTimeLimitedProperty(const std::string& key) {
@@ -312,7 +337,7 @@ int UserProperty::getTimeLimitedTotalCount(const std::string& key) {
   return total;
 }
 
-void UserProperty::set(const std::string& key, int count, int expiry) {
+bool UserProperty::set(const std::string& key, int count, int expiry) {
   auto list = getTimeLimitedProperty(key);
   auto same = std::find_if(list.begin(), list.end(), [&](const TimeLimitedValue& v) { return v.t == expiry; });
   if (same != list.end()) {
@@ -325,23 +350,25 @@ void UserProperty::set(const std::string& key, int count, int expiry) {
                            [&](const TimeLimitedValue& v) { return v.t < 1 || (expiry > 0 && v.t > expiry); });
     list.insert(at, TimeLimitedValue{count, expiry});
   }
-  set(key, list);
+  return set(key, list);
 }
 
-void UserProperty::set(const std::string& key, const std::vector<TimeLimitedValue>& values) {
+bool UserProperty::set(const std::string& key, const std::vector<TimeLimitedValue>& values) {
   json list = json::array();
   for (const auto& v : values) list.push_back(toJson(v));
-  set(key, list.dump());
+  return set(key, list.dump());
 }
 
-void UserProperty::addTimeLimitedProperty(const std::string& key, int delta, int expiry) {
-  set(key, saturatedSum(getTimeLimitedValue(key, expiry), delta), expiry);
+bool UserProperty::addTimeLimitedProperty(const std::string& key, int delta, int expiry) {
+  return set(key, saturatedSum(getTimeLimitedValue(key, expiry), delta), expiry);
 }
 
-void UserProperty::updateProperties(const std::map<std::string, int>& values) { db_->updateIntValues(values); }
+bool UserProperty::updateProperties(const std::map<std::string, int>& values) {
+  return db_->updateIntValues(values);
+}
 
-void UserProperty::updateProperties(const std::map<std::string, std::string>& values) {
-  db_->updateStringValues(values);
+bool UserProperty::updateProperties(const std::map<std::string, std::string>& values) {
+  return db_->updateStringValues(values);
 }
 
 }  // namespace zorva

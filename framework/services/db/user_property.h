@@ -1,7 +1,10 @@
 #pragma once
 // The player's durable named values: integers (item counts and counters), texts, and
 // time-limited counts. One SQLite file, "properties.db", with one table; every row is mirrored
-// in memory when the store opens, and every change is written through at once.
+// in memory when the store opens, and every change is written through at once. Every setter
+// answers whether the table took the change; when it did not, the mirror keeps what the table
+// holds.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,16 +38,19 @@ class UserPropertyDB : public BaseDbHelper {
   void loadProperties();
   bool isKeyExist(const std::string& key);
   int getIntValue(const std::string& key);
-  void addIntValue(const std::string& key, int delta);
-  void setIntValue(const std::string& key, int value);
+  bool addIntValue(const std::string& key, int delta);
+  bool setIntValue(const std::string& key, int value);
   // The key's text in the table, empty without a row or for an integer row.
   std::string queryString(const std::string& key);
   std::string getStringValue(const std::string& key);
-  void setStringValue(const std::string& key, const std::string& value);
-  void updateIntValues(const std::map<std::string, int>& values);
-  void updateStringValues(const std::map<std::string, std::string>& values);
+  bool setStringValue(const std::string& key, const std::string& value);
+  bool updateIntValues(const std::map<std::string, int>& values);
+  bool updateStringValues(const std::map<std::string, std::string>& values);
   bool isEmpty();
-  void clearData();
+  bool clearData();
+  // A transaction (BaseDbHelper::transaction) whose rollback also takes back what the writes
+  // did to the mirror.
+  bool writeTogether(const std::function<bool()>& writes);
   // Null before the first value, then an object key -> integer or text.
   const nlohmann::json& getAll() const { return mirror_; }
 
@@ -72,22 +78,29 @@ class UserProperty {
 
   int getInt(const std::string& key);
   bool getBool(const std::string& key);
-  void set(const std::string& key, int value);
-  void set(const std::string& key, bool value);
-  void add(const std::string& key, int delta);
+  // Each setter answers whether the change was stored.
+  bool set(const std::string& key, int value);
+  bool set(const std::string& key, bool value);
+  bool add(const std::string& key, int delta);
   std::string getString(const std::string& key);
-  void set(const std::string& key, const std::string& value);
+  bool set(const std::string& key, const std::string& value);
   // A literal would otherwise be stored as a flag through pointer-to-bool.
-  void set(const std::string& key, const char* value) { set(key, std::string(value ? value : "")); }
+  bool set(const std::string& key, const char* value) { return set(key, std::string(value ? value : "")); }
   bool isExist(const std::string& key);
   bool isEmpty();
-  void clearData();
+  bool clearData();
   const nlohmann::json& getAll() const;
 
-  void initValueIfNotExist(const std::string& key, int value);
-  void initValueIfNotExist(const std::string& key, const std::string& value);
-  void initValueIfNotExist(const std::string& key, int count, int expiry);
-  void initValueIfNotExist(const std::string& key, const std::vector<TimeLimitedValue>& values);
+  // Runs the writes (calls of this store's setters that answer false on a failure) so that all of
+  // them are stored or none: false, with table and mirror as before, when one of them or the
+  // commit failed. Calls nest: inner ones join the outermost.
+  bool writeTogether(const std::function<bool()>& writes);
+
+  // True when the key was present already or the value was stored.
+  bool initValueIfNotExist(const std::string& key, int value);
+  bool initValueIfNotExist(const std::string& key, const std::string& value);
+  bool initValueIfNotExist(const std::string& key, int count, int expiry);
+  bool initValueIfNotExist(const std::string& key, const std::vector<TimeLimitedValue>& values);
 
   // The entries that have not expired, in stored order.
   std::vector<TimeLimitedValue> getTimeLimitedProperty(const std::string& key);
@@ -96,12 +109,13 @@ class UserProperty {
   int getTimeLimitedTotalCount(const std::string& key);
   // Sets the entry of one expiry time; a zero count removes a timed entry. Timed entries stay in
   // ascending order ahead of those that never expire.
-  void set(const std::string& key, int count, int expiry);
-  void set(const std::string& key, const std::vector<TimeLimitedValue>& values);
-  void addTimeLimitedProperty(const std::string& key, int delta, int expiry);
+  bool set(const std::string& key, int count, int expiry);
+  bool set(const std::string& key, const std::vector<TimeLimitedValue>& values);
+  bool addTimeLimitedProperty(const std::string& key, int delta, int expiry);
 
-  void updateProperties(const std::map<std::string, int>& values);
-  void updateProperties(const std::map<std::string, std::string>& values);
+  // A batch is written as one transaction: every value or none.
+  bool updateProperties(const std::map<std::string, int>& values);
+  bool updateProperties(const std::map<std::string, std::string>& values);
 
  private:
   std::unique_ptr<UserPropertyDB> db_;

@@ -13,6 +13,7 @@ using nlohmann::json;
 using svc_test::rawQuery;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 
 namespace {
 
@@ -258,6 +259,32 @@ TEST_F(BaseDbHelperTest, BindFailureIsReportedAndTheStatementStillRuns) {
   ASSERT_EQ(dbErrors().size(), 1u);
   EXPECT_EQ(dbErrors()[0].params["type"], "bindText");
   EXPECT_EQ(db.queryInt(std::string("SELECT COUNT(*) FROM t")), 1);
+}
+
+TEST_F(BaseDbHelperTest, ATransactionStoresEveryWriteOrNone) {
+  SchemaDb db(1, kCreateV2);
+  db.open("test.db");
+  const auto insert = [&](int id) { return db.execSql(std::string("INSERT INTO t (id) VALUES (?)"), id); };
+  const auto ids = [&] { return rawQuery(path(), "SELECT id FROM t ORDER BY id"); };
+
+  // A write that fails takes the earlier ones back, those of a nested call included.
+  EXPECT_FALSE(db.transaction([&] { return insert(1) && db.transaction([&] { return insert(2) && insert(1); }); }));
+  EXPECT_FALSE(db.inTransaction());
+  EXPECT_THAT(ids(), IsEmpty());
+
+  // A commit kept from landing by another connection that is reading the file is rolled back
+  // too, and leaves no transaction open behind it.
+  sqlite3* reader = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &reader), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT COUNT(*) FROM t;", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(db.transaction([&] { return insert(3); }));
+  EXPECT_FALSE(db.inTransaction());
+  sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(reader);
+  EXPECT_THAT(ids(), IsEmpty());
+
+  EXPECT_TRUE(db.transaction([&] { return insert(4) && db.transaction([&] { return insert(5); }); }));
+  EXPECT_THAT(ids(), ElementsAre("4", "5"));
 }
 
 TEST_F(BaseDbHelperTest, ValueListsBindOnePlaceholderPerValue) {

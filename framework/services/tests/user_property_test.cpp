@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
+#include <map>
 
 #include "engine/base/clock.h"
 #include "test_support.h"
@@ -35,6 +37,13 @@ class UserPropertyTest : public svc_test::DbFixture {
   void refuse(const char* operation) const {
     const std::string sql = std::string("CREATE TRIGGER refuse_") + operation + " BEFORE " + operation +
                             " ON properties BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    ASSERT_THAT(rawQuery(path(), sql), IsEmpty());
+  }
+
+  // Refuses to insert one key, as a disk that fills up half way through a set of writes would.
+  void refuseKey(const char* key) const {
+    const std::string sql = std::string("CREATE TRIGGER refuse_key BEFORE INSERT ON properties WHEN NEW.key='") + key +
+                            "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
     ASSERT_THAT(rawQuery(path(), sql), IsEmpty());
   }
 
@@ -209,6 +218,61 @@ TEST_F(UserPropertyTest, LockedFileIsReportedAndLosesNothing) {
   UserProperty store;
   EXPECT_EQ(store.getInt("coins"), 100);
   EXPECT_THAT(rows(), ElementsAre("coins|100|NULL"));
+}
+
+TEST_F(UserPropertyTest, SettersAnswerWhetherTheTableTookTheChange) {
+  UserProperty store;
+  store.set("coins", 10);
+  store.set("name", "Bob");
+  struct Case {
+    const char* name;
+    std::function<bool()> write;
+  };
+  const Case cases[] = {
+      {"int", [&] { return store.set("coins", 20); }},
+      {"flag", [&] { return store.set("sound", true); }},
+      {"add", [&] { return store.add("coins", 5); }},
+      {"text", [&] { return store.set("name", "Al"); }},
+      {"timed", [&] { return store.set("boost", 2, -1); }},
+      {"timed add", [&] { return store.addTimeLimitedProperty("boost", 1, -1); }},
+      {"init", [&] { return store.initValueIfNotExist("fresh", 1); }},
+      {"batch", [&] { return store.updateProperties(std::map<std::string, int>{{"coins", 1}, {"b", 2}}); }},
+      {"text batch", [&] { return store.updateProperties(std::map<std::string, std::string>{{"t", "x"}}); }},
+      {"clear", [&] { return store.clearData(); }},
+  };
+  // Another connection holds the write lock: reads go on, every write is refused.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  for (const Case& c : cases) EXPECT_FALSE(c.write()) << c.name;
+  EXPECT_EQ(store.getAll(), (json{{"coins", 10}, {"name", "Bob"}}));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_THAT(rows(), ElementsAre("coins|10|NULL", "name|NULL|Bob"));
+  for (const Case& c : cases) EXPECT_TRUE(c.write()) << c.name;
+  EXPECT_TRUE(store.initValueIfNotExist("coins", 1)) << "a key that is present needs no write";
+}
+
+TEST_F(UserPropertyTest, WritesTogetherLandTogetherOrLeaveTableAndMirrorAsTheyWere) {
+  UserProperty store;
+  store.set("coins", 10);
+  refuseKey("blocked");
+  EXPECT_FALSE(store.writeTogether(
+      [&] { return store.set("coins", 4) && store.set("fresh", "x") && store.set("blocked", 1); }));
+  EXPECT_EQ(store.getAll(), (json{{"coins", 10}}));
+  EXPECT_EQ(store.getString("fresh"), "");
+  EXPECT_THAT(rows(), ElementsAre("coins|10|NULL"));
+
+  // An inner call joins the outer one.
+  EXPECT_TRUE(store.writeTogether(
+      [&] { return store.set("coins", 4) && store.writeTogether([&] { return store.add("coins", 1); }); }));
+  EXPECT_THAT(rows(), ElementsAre("coins|5|NULL"));
+
+  // A batch of new and known keys is one write: the new rows go back with a refused update.
+  refuse("UPDATE");
+  EXPECT_FALSE(store.updateProperties(std::map<std::string, int>{{"coins", 7}, {"new", 1}}));
+  EXPECT_EQ(store.getAll(), (json{{"coins", 5}}));
+  EXPECT_THAT(rows(), ElementsAre("coins|5|NULL"));
 }
 
 TEST_F(UserPropertyTest, BatchWritesInsertNewKeysAndUpdateKnownOnes) {

@@ -84,6 +84,26 @@ TEST_F(ProgressTest, WithoutTheSettingFinishedRowsGiveTheCount) {
   EXPECT_EQ(user()->getCurrentPuzzleIndex(), 7);
 }
 
+TEST_F(ProgressTest, AFinishWhoseCountWasLostIsCountedAtTheNextLoad) {
+  // A level taken over from the cloud copy: no rows for the levels before it.
+  setFinished(40);
+  user()->saveFinished(puzzle(40), 3, played(puzzle(40), 9.f).get(), false);
+  // Killed after the row was written, before the count was.
+  Settings::set(Settings::kTotalFinished, 40);
+  h.kill();
+  user()->loadData();
+  EXPECT_EQ(user()->getTotalFinished(), 41);
+  EXPECT_EQ(Settings::getInt(Settings::kTotalFinished, 0), 41);
+  EXPECT_TRUE(puzzle(40)->isFinished());
+
+  // A failed row is no finish, and rows never lower a count that is ahead of them.
+  user()->saveFailed(puzzle(41), 0);
+  user()->loadData();
+  EXPECT_EQ(user()->getTotalFinished(), 41);
+  setFinished(60);
+  EXPECT_EQ(user()->getTotalFinished(), 60);
+}
+
 TEST_F(ProgressTest, APendingJigsawPieceKeepsTheWorldCurrentAndOpensTheNextOne) {
   // The first world ends at global index 23.
   struct Case {

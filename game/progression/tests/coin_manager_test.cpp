@@ -19,6 +19,7 @@
 #include "framework/services/config/deployment.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/services/db/user_property.h"
+#include "framework/services/tests/test_support.h"
 #include "host/desktop_env.h"
 #include "host/java_registry.h"
 #include "platform/mellix/mellix.h"
@@ -130,6 +131,26 @@ class CoinManagerTest : public ::testing::Test {
   }
 
   int vibrations() const { return vibrateCalls; }
+
+  std::string propertiesPath() const { return harness->writablePath("properties.db"); }
+  std::vector<std::string> rowsOf(const std::string& keys) {
+    return svc_test::rawQuery(propertiesPath(), "SELECT key, int_value FROM properties WHERE key IN (" + keys +
+                                                    ") ORDER BY key");
+  }
+  // Refuses to insert one key, as a disk that fills up in the middle of a set of writes would.
+  void refuseKey(const std::string& key) {
+    EXPECT_TRUE(svc_test::rawQuery(propertiesPath(), "CREATE TRIGGER refuse BEFORE INSERT ON properties WHEN "
+                                                     "NEW.key='" + key + "' BEGIN SELECT RAISE(ABORT, 'full'); END")
+                    .empty());
+  }
+  void allowAll() { svc_test::rawQuery(propertiesPath(), "DROP TRIGGER IF EXISTS refuse"); }
+  // A new install: no store file rows, no old save.
+  void reinstall() {
+    coins.reset();
+    store.reset();
+    zorva::UserProperty().clearData();
+    std::remove(harness->writablePath("data").c_str());
+  }
 
   std::unique_ptr<engine::test::Harness> harness;
   std::unique_ptr<zorva::UserProperty> store;
@@ -273,6 +294,132 @@ TEST_F(CoinManagerTest, TheLegacyKeyIsADeploymentSettingThatIsNeverLogged) {
   EXPECT_EQ(coins->getCoins(), 0);
   EXPECT_EQ(coins->getCount(kChange), 3);
   EXPECT_TRUE(engine::logcap::contains("no legacy-save key"));
+}
+
+TEST_F(CoinManagerTest, AStartKilledInTheMiddleWritesNothingAndTheNextStartDoesItAll) {
+  struct Case {
+    const char* name;
+    bool oldSave;
+    const char* refused;  // the key whose write does not land
+    std::vector<int> counts;
+  };
+  const Case cases[] = {
+      {"import", true, "wand_v2", {500, 0, 4, 0, 0, 0, 7}},
+      {"seeding", false, "refresh_v2", {0, 3, 3, 3, 0, 5, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reinstall();
+    if (c.oldSave) writeLegacySave(msgpack({{"coins", 500}, {"hints_v2", 4}, {"wand_v2", 7}}));
+    store = std::make_unique<zorva::UserProperty>();
+    refuseKey(c.refused);
+    coins = std::make_unique<CoinManager>(store.get());
+    EXPECT_EQ(allCounts(), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(svc_test::rawQuery(propertiesPath(), "SELECT key FROM properties").empty());
+    allowAll();
+    start();
+    EXPECT_EQ(allCounts(), c.counts);
+  }
+}
+
+TEST_F(CoinManagerTest, AnOldSaveThatCannotBeReadYetIsImportedAtALaterStart) {
+  const std::vector<uint8_t> valid = msgpack({{"coins", 500}, {"hints_v2", 4}});
+  struct Case {
+    const char* name;
+    std::function<void()> first, later;
+  };
+  const Case cases[] = {
+      {"no key", [&] {
+         writeLegacySave(valid);
+         zorva::deployment().legacySaveKey.clear();
+       }, [] { ASSERT_TRUE(zorva::loadDeployment()); }},
+      {"cut file", [&] { writeLegacySave(std::vector<uint8_t>(valid.begin(), valid.end() - 3)); },
+       [&] { writeLegacySave(valid); }},
+      {"empty file", [&] { writeFile({}); }, [&] { writeLegacySave(valid); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reinstall();
+    c.first();
+    start();
+    EXPECT_EQ(allCounts(), (std::vector<int>{0, 3, 3, 3, 0, 5, 3}));
+    coins->addCoins(20);
+    start();
+    EXPECT_EQ(coins->getCoins(), 20);
+    c.later();
+    start();
+    // What the player earned meanwhile stays; the old counts come on top, once.
+    EXPECT_EQ(allCounts(), (std::vector<int>{520, 3, 7, 3, 0, 5, 3}));
+    start();
+    EXPECT_EQ(coins->getCoins(), 520);
+  }
+
+  // A store an earlier version filled has no import state: its old save is never read.
+  reinstall();
+  {
+    zorva::UserProperty earlier;
+    earlier.set("coins", 40);
+  }
+  writeLegacySave(valid);
+  start();
+  EXPECT_EQ(coins->getCoins(), 40);
+}
+
+TEST_F(CoinManagerTest, AWriteTheStoreRefusesIsNeitherReportedNorSpent) {
+  start();
+  coins->setInt(kCoins, 300);
+  Counter listener;
+  coins->addListener(&listener);
+  int shakes = 0;
+  CoinManager::setNotEnoughCoinsHandler([&] { ++shakes; });
+  // Another connection holds the write lock of the file.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(propertiesPath().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  EXPECT_FALSE(coins->useCoins(100, kWayProp));
+  EXPECT_FALSE(coins->use(kHints, 1, kWayNone));
+  EXPECT_FALSE(coins->add(kChange, 2, kWayIaa));
+  EXPECT_FALSE(coins->addCoins(50));
+  const std::vector<int> held = {300, 3, 3, 3, 0, 5, 3};
+  EXPECT_EQ(allCounts(), held);
+  EXPECT_TRUE(listener.told.empty());
+  for (const Event& e : analytics.events) EXPECT_EQ(e.name, "Db_error");
+  EXPECT_TRUE(analytics.properties.empty());
+  EXPECT_EQ(shakes, 0) << "enough coins were held";
+  EXPECT_EQ(vibrations(), 0);
+  EXPECT_EQ(Settings::getInt(Settings::kCoinTotalUsed, 0), 0);
+  EXPECT_EQ(Settings::getInt(Settings::kHintTotalUsed, 0), 0);
+  EXPECT_TRUE(engine::logcap::contains("[Coins] spend of 100 items of kind 0 not stored"));
+
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  start();
+  EXPECT_EQ(allCounts(), held) << "the file holds what the store answered";
+  EXPECT_TRUE(coins->useCoins(100, kWayProp));
+  CoinManager::setNotEnoughCoinsHandler(nullptr);
+  coins->removeListener(&listener);
+}
+
+TEST_F(CoinManagerTest, ACountAndItsLifetimeCounterAreSpentTogether) {
+  start();
+  Settings::set(Settings::kHintTotalUsed, 4);  // counted before the store kept the counter
+  refuseKey(Settings::kHintTotalUsed);
+  EXPECT_FALSE(coins->use(kHints, 1, kWayNone));
+  EXPECT_EQ(rowsOf("'hints_v2', 'hintTotalUsed'"), (std::vector<std::string>{"hints_v2|3"}));
+  EXPECT_EQ(coins->getCount(kHints), 3);
+  allowAll();
+
+  ASSERT_TRUE(coins->use(kHints, 2, kWayNone));
+  EXPECT_EQ(rowsOf("'hints_v2', 'hintTotalUsed'"), (std::vector<std::string>{"hintTotalUsed|6", "hints_v2|1"}));
+  // Killed after the store took the spend, before the settings' copy was written.
+  Settings::set(Settings::kHintTotalUsed, 4);
+  harness->kill();
+  start();
+  EXPECT_EQ(Settings::getInt(Settings::kHintTotalUsed, 0), 6);
+  EXPECT_EQ(coins->getCount(kHints), 1);
+  ASSERT_TRUE(coins->use(kHints, 1, kWayNone));
+  EXPECT_EQ(Settings::getInt(Settings::kHintTotalUsed, 0), 7);
 }
 
 TEST_F(CoinManagerTest, SpendingMoreThanTheCountIsRefused) {
