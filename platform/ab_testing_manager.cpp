@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
 
 #include "engine/base/log.h"
+#include "framework/services/config/deployment.h"
 #include "framework/services/db/data_ref.h"
 #include "framework/services/net/network_utils.h"
 #include "framework/services/util/documents.h"
@@ -172,12 +174,50 @@ void ABTestingManagerImpl::preloadTests(int level) {
 void ABTestingManagerImpl::handleReply(const std::string& body) {
   ExperimentReply reply;
   if (!readExperimentReply(body, reply)) return;
+  limitPuzzles(reply);
   if (reply.hasApplyList) updateApplyList(reply.applyList);
   mergeExperiments(reply.experiments);
   if (reply.endIndex > cacheEnd_) {
     cacheEnd_ = reply.endIndex;
     ExperimentDB::shared()->updatePrefs(kCacheEndPref, cacheEnd_);
   }
+}
+
+void ABTestingManagerImpl::limitPuzzles(ExperimentReply& reply) const {
+  const size_t limit = static_cast<size_t>(std::max(0, deployment().maxPuzzlesPerExperimentReply));
+  std::set<int> asked;
+  size_t droppedLevels = 0;
+  for (auto it = reply.applyList.begin(); it != reply.applyList.end();) {
+    const auto& [level, puzzle] = *it;
+    // A level the list holds already is not taken again, so it asks for nothing.
+    const bool known = applyList_.count(level) > 0;
+    if (known || asked.count(puzzle) || asked.size() < limit) {
+      if (!known) asked.insert(puzzle);
+      ++it;
+    } else {
+      it = reply.applyList.erase(it);
+      ++droppedLevels;
+    }
+  }
+  if (droppedLevels > 0)
+    engine::log("[ABTest] experiment reply: %zu apply-list levels dropped, past the limit of %zu puzzles",
+                droppedLevels, limit);
+  engine::RefVector<Experiment> kept;
+  for (Experiment* e : reply.experiments) {
+    if (!findExperiment(e->id)) {
+      std::set<int> fresh;
+      for (int puzzle : e->getPuzzleIds())
+        if (!asked.count(puzzle)) fresh.insert(puzzle);
+      if (asked.size() + fresh.size() > limit) {
+        engine::log("[ABTest] experiment %d dropped: its %zu more puzzles pass the limit of %zu puzzles per reply",
+                    e->id, fresh.size(), limit);
+        continue;
+      }
+      asked.insert(fresh.begin(), fresh.end());
+    }
+    kept.pushBack(e);
+  }
+  reply.experiments = std::move(kept);
 }
 
 void ABTestingManagerImpl::updateApplyList(const std::map<int, int>& entries) {
@@ -252,7 +292,7 @@ void ABTestingManagerImpl::preloadPuzzleData(int puzzleId, std::function<void(bo
   auto& waiting = puzzlesLoading_[puzzleId];
   if (done) waiting.push_back(std::move(done));
   std::weak_ptr<int> alive = alive_;
-  NetworkUtils::GET(to_string("generalPuzzle/%d/data", puzzleId),
+  NetworkUtils::GET(to_string("generalPuzzle/%d/data", puzzleId), kMaxVariantReplyBytes,
                     [this, alive, puzzleId](bool ok, const std::string& body) {
                       if (alive.expired()) return;
                       std::vector<std::function<void(bool)>> callers;

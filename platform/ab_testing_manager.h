@@ -13,7 +13,10 @@
 //
 // A reply that is not a JSON object, or whose experiment list is malformed, changes nothing; an
 // experiment that uses one puzzle for two levels still becomes ready; every caller of a puzzle
-// download hears its outcome. Main thread only: the callers and the HTTP replies.
+// download hears its outcome. One reply asks for at most the deployment's number of puzzles
+// (maxPuzzlesPerExperimentReply), and a puzzle's reply may hold at most kMaxVariantReplyBytes.
+// Main thread only: the callers and the HTTP replies.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,6 +79,11 @@ bool readExperimentReply(std::string_view body, ExperimentReply& reply);
 
 namespace zorva {
 
+// A variant is one board record: a 32 x 32 board packs into about 1.3 KiB. The client's own limit,
+// 32 MiB, would let a gzipped reply of kilobytes inflate to that, be copied on its way here and
+// be stored for good.
+inline constexpr size_t kMaxVariantReplyBytes = 64u << 10;
+
 class ABTestingManagerImpl {
  public:
   // Opens the experiment database, loads the unfinished experiments, names the first running
@@ -114,6 +122,11 @@ class ABTestingManagerImpl {
 
  private:
   void handleReply(const std::string& body);
+  // Keeps what fits the deployment's number of puzzles per reply: the new apply-list levels in
+  // level order (the nearest first), then each new experiment whole, in list order; each puzzle
+  // counts once. Experiments the manager knows keep their own puzzles and cost nothing. What
+  // does not fit is dropped with a log line.
+  void limitPuzzles(ExperimentReply& reply) const;
   void updateApplyList(const std::map<int, int>& entries);
   void mergeExperiments(const engine::RefVector<Experiment>& list);
   void preloadExperiment(Experiment* experiment);

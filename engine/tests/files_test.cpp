@@ -212,6 +212,15 @@ TEST_F(Zips, ReadsEntriesFromAFileAndFromMemory) {
   checkEntries(*fromMemory);
 }
 
+TEST_F(Zips, AReadMayLowerTheEntryLimitForItself) {
+  ZipFile zip(makeZip("pkg.zip"));
+  EXPECT_EQ(zip.getFileData("a.txt", 503).size(), 503u);
+  logcap::clear();
+  EXPECT_TRUE(zip.getFileData("a.txt", 502).isNull());
+  EXPECT_TRUE(logcap::contains("a.txt in " + root_ + "pkg.zip is too large: 503 bytes, more than 502"));
+  EXPECT_EQ(zip.getFileData("a.txt").size(), 503u) << "the next read has the archive's own limit";
+}
+
 TEST_F(Zips, MissingEntryIsAnEmptyBufferWithALogLine) {
   ZipFile zip(makeZip("pkg.zip"));
   EXPECT_TRUE(zip.getFileData("nope.txt").isNull());

@@ -47,7 +47,7 @@ class HttpClientTest : public ::testing::Test {
   }
 
   std::shared_ptr<Got> send(Type type, const std::string& url, std::vector<std::string> headers = {},
-                            const std::string& body = "", const std::string& tag = "") {
+                            const std::string& body = "", const std::string& tag = "", size_t maxBytes = 0) {
     auto got = std::make_shared<Got>();
     auto* request = new HttpRequest();
     request->setUrl(url);
@@ -55,6 +55,7 @@ class HttpClientTest : public ::testing::Test {
     request->setHeaders(headers);
     request->setRequestData(body.data(), body.size());
     request->setTag(tag);
+    request->setMaxResponseBytes(maxBytes);
     request->setResponseCallback([got](HttpClient*, HttpResponse* r) {
       got->done = true;
       got->ok = r->isSucceed();
@@ -71,8 +72,8 @@ class HttpClientTest : public ::testing::Test {
   }
 
   std::shared_ptr<Got> sendAndWait(Type type, const std::string& url, std::vector<std::string> headers = {},
-                                   const std::string& body = "") {
-    auto got = send(type, url, std::move(headers), body);
+                                   const std::string& body = "", size_t maxBytes = 0) {
+    auto got = send(type, url, std::move(headers), body, "", maxBytes);
     EXPECT_TRUE(nettest::runFramesUntil([&] { return got->done; })) << "no reply for " << url;
     return got;
   }
@@ -240,6 +241,37 @@ TEST_F(HttpClientTest, BodiesAreDecodedWhenAskedAndBoundedInSize) {
   auto bomb = sendAndWait(Type::Get, server.baseUrl() + "/gzip", {"Accept-Encoding:gzip"});
   EXPECT_FALSE(bomb->ok);
   EXPECT_EQ(bomb->error, "decoded body too large");
+}
+
+TEST_F(HttpClientTest, ARequestMayLowerTheBodyLimitForItselfAlone) {
+  const std::string big(5000, 'b');
+  server.on("GET", "/big", [&](const Request&) { return Reply{200, big}; });
+  server.on("GET", "/gzip", [&](const Request&) { return Reply::gzipped(200, big); });
+  struct Case {
+    const char* what;
+    std::string path;
+    size_t clientLimit;
+    size_t requestLimit;
+    const char* error;  // null: the body arrives whole
+  };
+  const Case cases[] = {
+      {"at the request's limit", "/big", 100000, 5000, nullptr},
+      {"one byte past it", "/big", 100000, 4999, "response body exceeds 4999 bytes"},
+      {"decoded past it", "/gzip", 100000, 1000, "decoded body too large"},
+      {"no limit of its own", "/big", 100000, 0, nullptr},
+      {"a limit above the client's", "/big", 1000, 1u << 20, "response body exceeds 1000 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpClient::getInstance()->setMaxResponseBytes(c.clientLimit);
+    auto got = sendAndWait(Type::Get, server.baseUrl() + c.path, {"Accept-Encoding:gzip"}, "", c.requestLimit);
+    EXPECT_EQ(got->ok, c.error == nullptr);
+    EXPECT_EQ(got->body, c.error ? "" : big);
+    if (c.error) {
+      EXPECT_EQ(got->error, c.error);
+    }
+  }
+  EXPECT_EQ(HttpClient::getInstance()->getMaxResponseBytes(), 1000u) << "the client's limit is its own";
 }
 
 TEST_F(HttpClientTest, AReplyIsNeverDeliveredBeforeTheNextFrame) {

@@ -76,7 +76,7 @@ bool Puzzle::loadVarientData() {
   const std::optional<std::vector<uint8_t>> bytes = linked::cachedVariantRecord(variant);
   if (!bytes) return false;
   nlohmann::json value;
-  if (!zorva::decodeMsgPack(bytes->data(), bytes->size(), value)) {
+  if (!zorva::decodeMsgPack(bytes->data(), bytes->size(), value, kPuzzleRecordLimits)) {
     engine::log("[Puzzle] variant %d of level %d does not decode", variant, g + 1);
     return false;
   }
@@ -89,7 +89,8 @@ bool Puzzle::loadVarientData() {
 
 bool Puzzle::loadBuiltinData() {
   if (!world_) return false;
-  return loadDataFromJson(zorva::loadMsgpackInZip(world_->getDataPath(), "p" + std::to_string(id_)));
+  const zorva::MsgpackZip& package = WorldManager::shared()->getPackage(world_->getDataPath());
+  return loadDataFromJson(package.load("p" + std::to_string(id_), kPuzzleRecordLimits));
 }
 
 bool Puzzle::loadDataFromJson(const nlohmann::json& value) {

@@ -29,8 +29,13 @@ class Puzzle : public engine::Ref {
 
   int getId() const { return id_; }
   void setId(int id) { id_ = id; }
-  // Set by the world that holds the puzzle.
-  void setWorld(WorldData* world) { world_ = world; }
+  // Set by the world that holds the puzzle, with the puzzle's position in its list.
+  void setWorld(WorldData* world, int position) {
+    world_ = world;
+    worldPosition_ = position;
+  }
+  // Where the world put the puzzle; -1 before.
+  int getWorldPosition() const { return worldPosition_; }
 
   // The puzzle's number over all worlds; -1 without a world.
   int getGlobalIndex() const;
@@ -71,6 +76,7 @@ class Puzzle : public engine::Ref {
 
  private:
   int id_ = 0;
+  int worldPosition_ = -1;
   engine::RefPtr<PuzzleData> data_;
   int recordTypeCnt_ = -1;
   int recordTileCount_ = -1;

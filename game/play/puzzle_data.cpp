@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <optional>
 
 #include "engine/base/log.h"
@@ -195,52 +194,10 @@ bool validatePuzzleData(PuzzleData& d, int maxFaces) {
   return true;
 }
 
-namespace {
-
-// The decoder descends once per nested map or array; a record is a shallow map, so anything
-// nested deeper than this is refused before it can exhaust the stack.
-constexpr int kMaxNesting = 16;
-
-class NestingCheck : public nlohmann::json_sax<nlohmann::json> {
- public:
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return ++depth_ <= kMaxNesting; }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { --depth_; return true; }
-  bool start_array(std::size_t) override { return ++depth_ <= kMaxNesting; }
-  bool end_array() override { --depth_; return true; }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-  bool tooDeep() const { return depth_ > kMaxNesting; }
-
- private:
-  int depth_ = 0;
-};
-
-}  // namespace
-
 engine::RefPtr<PuzzleData> readPuzzleRecord(const uint8_t* bytes, size_t size, int maxFaces) {
-  static const uint8_t kNothing = 0;
-  if (!bytes) {
-    bytes = &kNothing;
-    size = 0;
-  }
   nlohmann::json j;
-  try {
-    NestingCheck check;
-    nlohmann::json::sax_parse(bytes, bytes + size, &check, nlohmann::json::input_format_t::msgpack);
-    if (check.tooDeep()) {
-      engine::log("[Puzzle] board record refused: nested deeper than %d", kMaxNesting);
-      return nullptr;
-    }
-    j = nlohmann::json::from_msgpack(bytes, bytes + size);
-  } catch (const std::exception& e) {
-    engine::log("[Puzzle] board record refused: %s", e.what());
+  if (!zorva::decodeMsgPack(bytes, size, j, kPuzzleRecordLimits)) {
+    engine::log("[Puzzle] board record refused: %zu bytes that are no record", bytes ? size : 0);
     return nullptr;
   }
   engine::RefPtr<PuzzleData> data(new PuzzleData());

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/ref.h"
+#include "framework/services/util/documents.h"
 #include "game/play/path_finder.h"
 
 // The direction of a board move; None where no move is returned.
@@ -78,6 +79,12 @@ void from_json(const nlohmann::json& j, PuzzleData& data);
 // last tile cell is emptied when odd). Answers false, with a log line, for a record that cannot
 // be played (a side outside 1..32, no faces, no tiles).
 bool validatePuzzleData(PuzzleData& data, int maxFaces = PuzzleData::kMaxFaces);
+
+// What one packed record may cost, from a package or a server: a board of 32 x 32 cells packs
+// into about 1.3 KiB (the shipped records into less than 300 bytes), and a record is a shallow
+// map. The bytes bound the elements.
+inline constexpr zorva::DocumentLimits kPuzzleRecordLimits{
+    .maxBytes = 64u << 10, .maxElements = 64u << 10, .maxDepth = 16};
 
 // Decodes a packed record and validates it; none (with a log line) when the bytes do not decode
 // or the record cannot be played.

@@ -55,6 +55,7 @@ engine::RefVector<WorldData> readWorldList(const json& value) {
   for (const json& element : value) {
     auto* world = new WorldData();
     from_json(element, *world);
+    world->listPosition_ = static_cast<int>(worlds.size());
     worlds.pushBack(world);
     world->release();
   }
@@ -76,7 +77,10 @@ engine::RefVector<Puzzle> readPuzzleList(const json& value) {
 // ---- WorldData
 
 int WorldData::getIndex() const {
-  return static_cast<int>(WorldManager::shared()->getWorlds().indexOf(this));
+  const auto& worlds = WorldManager::shared()->getWorlds();
+  const bool held = listPosition_ >= 0 && static_cast<size_t>(listPosition_) < worlds.size() &&
+                    worlds.at(static_cast<size_t>(listPosition_)) == this;
+  return held ? listPosition_ : -1;
 }
 
 const engine::RefVector<Puzzle>& WorldData::getPuzzles() {
@@ -85,15 +89,17 @@ const engine::RefVector<Puzzle>& WorldData::getPuzzles() {
 }
 
 void WorldData::loadPuzzles() {
-  const json list = zorva::loadMsgpackInZip(getDataPath(), "f" + std::to_string(id));
+  const json list = WorldManager::shared()->getPackage(getDataPath()).load("f" + std::to_string(id), kLevelListLimits);
   if (!list.is_null() && !list.is_array())
     engine::log("[World] world %d: the puzzle list of %s is not an array", id, getDataPath().c_str());
   puzzles_ = readPuzzleList(list);
-  for (Puzzle* p : puzzles_) p->setWorld(this);
+  for (size_t i = 0; i < puzzles_.size(); ++i) puzzles_.at(i)->setWorld(this, static_cast<int>(i));
 }
 
 int WorldData::getPuzzleIndex(const Puzzle* puzzle) {
-  return static_cast<int>(getPuzzles().indexOf(puzzle));
+  const auto& list = getPuzzles();
+  const int i = puzzle ? puzzle->getWorldPosition() : -1;
+  return i >= 0 && static_cast<size_t>(i) < list.size() && list.at(static_cast<size_t>(i)) == puzzle ? i : -1;
 }
 
 Puzzle* WorldData::getPuzzle(int index) {
@@ -148,14 +154,7 @@ WorldData* WorldData::getNext() const {
 
 bool WorldData::isLastWorld() const { return WorldManager::shared()->getWorldAt(getIndex() + 1) == nullptr; }
 
-int WorldData::getFirstPuzzleGlobalIndex() const {
-  int64_t sum = 0;
-  for (const WorldData* world : WorldManager::shared()->getWorlds()) {
-    if (world == this) break;
-    sum += world->getPuzzleCount();
-  }
-  return static_cast<int>(std::min<int64_t>(sum, INT_MAX / 2));
-}
+int WorldData::getFirstPuzzleGlobalIndex() const { return WorldManager::shared()->getFirstGlobalIndexAt(getIndex()); }
 
 const std::string& WorldData::getName() {
   const std::string code = zorva::getLanguageCode();
@@ -173,10 +172,28 @@ WorldManager* WorldManager::shared() {
 }
 
 WorldManager::WorldManager() {
-  const json list = zorva::loadMsgpackInZip(kWorldListFile, kWorldListEntry);
+  const json list = zorva::loadMsgpackInZip(kWorldListFile, kWorldListEntry, kLevelListLimits);
   if (!list.is_null() && !list.is_array()) engine::log("[World] the world list is not an array");
   worlds_ = readWorldList(list);
   if (worlds_.empty()) engine::log("[World] the world list is empty: there is nothing to play");
+  firstGlobal_.reserve(worlds_.size() + 1);
+  int64_t sum = 0;
+  firstGlobal_.push_back(0);
+  for (const WorldData* world : worlds_) {
+    sum += world->getPuzzleCount();
+    firstGlobal_.push_back(static_cast<int>(std::min<int64_t>(sum, INT_MAX / 2)));
+  }
+}
+
+int WorldManager::getFirstGlobalIndexAt(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= worlds_.size()) return firstGlobal_.back();
+  return firstGlobal_[static_cast<size_t>(index)];
+}
+
+const zorva::MsgpackZip& WorldManager::getPackage(const std::string& path) {
+  std::unique_ptr<zorva::MsgpackZip>& package = packages_[path];
+  if (!package) package = std::make_unique<zorva::MsgpackZip>(path);
+  return *package;
 }
 
 WorldData* WorldManager::getWorldById(int id) const {

@@ -10,17 +10,28 @@
 // list order, each counted with its declared w x h puzzles); progress, experiments and analytics
 // key puzzles by it. Everything is read leniently: a missing or mistyped key keeps its default.
 //
-// The list is read once per process; a world reads its puzzle list on first use. Main thread.
+// The list is read once per process, and the numbering is fixed then; a world reads its puzzle
+// list on first use. Each package is opened once and kept open for the process. Main thread.
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/base/ref.h"
+#include "framework/services/util/documents.h"
 #include "game/play/puzzle.h"
 
 inline constexpr const char* kWorldListFile = "data/folders.bin";
 inline constexpr const char* kWorldListEntry = "folders";
+
+// What the world list and one puzzle list may cost. The largest list the formats allow is the
+// puzzle list of a 1000 x 1000 world: a million {"id": n} maps of at most 9 bytes and 3 elements
+// each, so 16 MiB and 4 Mi elements leave it room. The shipped lists are under 1 KiB (the
+// largest, the 96 puzzles of the last world, is 675 bytes); the engine's own entry limit is
+// 512 MiB, which would build gigabytes.
+inline constexpr zorva::DocumentLimits kLevelListLimits{.maxBytes = 16u << 20, .maxElements = 4u << 20};
 
 class WorldData : public engine::Ref {
  public:
@@ -70,7 +81,12 @@ class WorldData : public engine::Ref {
   std::map<std::string, std::string> name;
 
  private:
+  friend engine::RefVector<WorldData> readWorldList(const nlohmann::json& value);
+
   engine::RefVector<Puzzle> puzzles_;
+  // The position readWorldList gave the world; it is the world's index when the world list
+  // holds the world there.
+  int listPosition_ = -1;
 };
 
 void from_json(const nlohmann::json& value, WorldData& world);
@@ -98,8 +114,17 @@ class WorldManager {
   // The world before the current one; null when the current world is the first.
   WorldData* getPrevWorld() const { return getWorldAt(getLastWorldIndex() - 1); }
 
+  // The global index of the first puzzle of the world at the position; for any position outside
+  // the list, the count of every puzzle of the list.
+  int getFirstGlobalIndexAt(int index) const;
+  // The package archive of that path ("data/pkg_%d.bin"), opened on the first call.
+  const zorva::MsgpackZip& getPackage(const std::string& path);
+
  private:
   WorldManager();
 
   engine::RefVector<WorldData> worlds_;
+  // firstGlobal_[i]: the puzzles of the worlds before position i; one more entry than worlds.
+  std::vector<int> firstGlobal_;
+  std::map<std::string, std::unique_ptr<zorva::MsgpackZip>> packages_;
 };

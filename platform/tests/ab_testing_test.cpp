@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "framework/services/config/deployment.h"
 #include "framework/services/db/data_ref.h"
 #include "online_support.h"
 #include "platform/experiment_db.h"
@@ -270,6 +271,67 @@ TEST_F(ABTestingTest, EveryCallerOfADownloadHearsItsOutcome) {
   EXPECT_FALSE(outcome);
   EXPECT_FALSE(ExperimentDB::shared()->isPuzzleCached(602));
   EXPECT_TRUE(engine::logcap::contains("puzzle 602: the reply is not a puzzle document"));
+}
+
+TEST_F(ABTestingTest, AVariantReplyPastItsLimitIsRefusedAndNothingIsStored) {
+  ABTestingManagerImpl m;
+  // A puzzle document with 200,000 nils beside it: a kilobyte on the wire when gzipped.
+  json padded = puzzleDocument(604);
+  padded["pad"] = json::array();
+  for (int i = 0; i < 200000; ++i) padded["pad"].push_back(nullptr);
+  const std::string body = bytesOf(padded);
+  ASSERT_GT(body.size(), zorva::kMaxVariantReplyBytes);
+  h.http().on("GET", "/api/generalPuzzle/604/data", [&](const Request&) { return Reply::gzipped(200, body); });
+  h.http().on("GET", "/api/generalPuzzle/606/data", [&](const Request&) { return Reply(200, body); });
+  std::vector<std::string> heard;
+  for (int puzzle : {604, 605, 606}) {
+    m.preloadPuzzleData(puzzle, [&heard, puzzle](bool ok) {
+      heard.push_back(std::to_string(puzzle) + " " + std::to_string(ok));
+    });
+  }
+  h.settle();
+  EXPECT_THAT(heard, ElementsAre("604 0", "605 1", "606 0"));
+  EXPECT_FALSE(ExperimentDB::shared()->isPuzzleCached(604));
+  EXPECT_TRUE(ExperimentDB::shared()->isPuzzleCached(605));
+  EXPECT_FALSE(ExperimentDB::shared()->isPuzzleCached(606));
+  EXPECT_TRUE(engine::logcap::contains("/api/generalPuzzle/604/data failed (status 200): decoded body too large"));
+  EXPECT_TRUE(engine::logcap::contains("/api/generalPuzzle/606/data failed"));
+  EXPECT_TRUE(engine::logcap::contains("response body exceeds " + std::to_string(zorva::kMaxVariantReplyBytes) +
+                                       " bytes"));
+}
+
+TEST_F(ABTestingTest, OneReplyAsksForNoMorePuzzlesThanTheDeploymentAllows) {
+  ABTestingManagerImpl m;
+  answer({{"matchedExpList", {entry(1, 30, 31, "a", {{30, 500}})}}, {"endIndex", 40}});
+  m.preloadTests(5);
+  h.settle();
+  ASSERT_EQ(m.experiments().size(), 1u);
+
+  const int saved = zorva::deployment().maxPuzzlesPerExperimentReply;
+  zorva::deployment().maxPuzzlesPerExperimentReply = 4;
+  json apply = json::array();
+  for (const auto& [level, puzzle] : std::vector<std::pair<int, int>>{{50, 701}, {51, 702}, {52, 702}, {53, 703},
+                                                                     {54, 704}, {55, 705}})
+    apply.push_back({{"level", level}, {"puzzleId", puzzle}});
+  // The known experiment costs nothing; the second new one asks for a puzzle taken already.
+  const json listed = {entry(1, 30, 31, "a", {{30, 500}}), entry(2, 60, 61, "b", {{60, 704}}),
+                       entry(3, 70, 71, "c", {{70, 801}})};
+  answer({{"applyList", apply}, {"matchedExpList", listed}, {"endIndex", 80}});
+  m.preloadTests(29);
+  h.settle();
+  zorva::deployment().maxPuzzlesPerExperimentReply = saved;
+
+  EXPECT_THAT(m.applyList(), ElementsAre(Pair(50, 701), Pair(51, 702), Pair(52, 702), Pair(53, 703), Pair(54, 704)));
+  EXPECT_TRUE(engine::logcap::contains("experiment reply: 1 apply-list levels dropped, past the limit of 4 puzzles"));
+  EXPECT_EQ(downloadsOf(705), 0u);
+  EXPECT_EQ(downloadsOf(704), 1u);
+  std::vector<int> ids;
+  for (const Experiment* e : m.experiments()) ids.push_back(e->id);
+  EXPECT_THAT(ids, ElementsAre(1, 2));
+  EXPECT_THAT(states(m), ElementsAre(Experiment::kReady, Experiment::kReady)) << "the known one is not finished";
+  EXPECT_TRUE(engine::logcap::contains("experiment 3 dropped: its 1 more puzzles pass the limit of 4"));
+  EXPECT_EQ(downloadsOf(801), 0u);
+  EXPECT_EQ(storedState(3), -1) << "a dropped experiment is not stored";
 }
 
 TEST_F(ABTestingTest, AFailedDownloadLeavesTheExperimentNewUntilALaterPreload) {

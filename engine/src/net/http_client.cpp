@@ -87,6 +87,7 @@ struct HttpClient::Job {
   std::vector<char> data;
   HttpRequest::Callback callback;
   std::string tag;
+  size_t maxResponseBytes = 0;
 };
 
 struct HttpClient::Outcome {
@@ -166,6 +167,7 @@ void HttpClient::send(HttpRequest* request) {
   job->data = request->getRequestData();
   job->callback = request->getResponseCallback();
   job->tag = request->getTag();
+  job->maxResponseBytes = request->getMaxResponseBytes();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) {
@@ -271,6 +273,7 @@ HttpClient::Outcome HttpClient::perform(const Job& job) {
   Transfer t;
   t.abort = &life_->abort;
   t.maxBytes = maxResponseBytes_.load();
+  if (job.maxResponseBytes > 0) t.maxBytes = std::min(t.maxBytes, job.maxResponseBytes);
   t.readTimeout = readTimeout_.load();
   const int connectTimeout = connectTimeout_.load();
   char errorBuffer[CURL_ERROR_SIZE] = {0};
@@ -379,6 +382,7 @@ void HttpClient::deliver(std::shared_ptr<Job> job, Outcome outcome) {
     request->setRequestData(job->data.data(), job->data.size());
     request->setResponseCallback(job->callback);
     request->setTag(job->tag);
+    request->setMaxResponseBytes(job->maxResponseBytes);
     RefPtr<HttpResponse> response(new HttpResponse());
     response->release();  // the RefPtr holds the only reference
     response->request_ = request;

@@ -160,7 +160,8 @@ std::vector<std::string> ZipFile::entries() const {
   return names_;
 }
 
-Data ZipFile::getFileData(const std::string& entry) const {
+Data ZipFile::getFileData(const std::string& entry, uint64_t maxBytes) const {
+  maxBytes = std::min(maxBytes, kMaxEntrySize);
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = index_.find(entry);
   if (!unz_ || it == index_.end()) {
@@ -172,8 +173,9 @@ Data ZipFile::getFileData(const std::string& entry) const {
     log("[ZipFile] entry %s in %s is encrypted", entry.c_str(), label_.c_str());
     return Data();
   }
-  if (e.size > kMaxEntrySize) {
-    log("[ZipFile] entry %s in %s is too large", entry.c_str(), label_.c_str());
+  if (e.size > maxBytes) {
+    log("[ZipFile] entry %s in %s is too large: %llu bytes, more than %llu", entry.c_str(), label_.c_str(),
+        static_cast<unsigned long long>(e.size), static_cast<unsigned long long>(maxBytes));
     return Data();
   }
   auto unz = static_cast<unzFile>(unz_);
@@ -189,7 +191,7 @@ Data ZipFile::getFileData(const std::string& entry) const {
   int n = 0;
   bool tooLarge = false;
   while ((n = unzReadCurrentFile(unz, buf, sizeof buf)) > 0) {
-    if (out.size() + static_cast<size_t>(n) > kMaxEntrySize) {
+    if (out.size() + static_cast<size_t>(n) > maxBytes) {
       tooLarge = true;
       break;
     }

@@ -1,5 +1,7 @@
 #include "framework/services/config/deployment.h"
 
+#include <cstdint>
+
 #include "engine/base/log.h"
 #include "engine/platform/file_system.h"
 #include "framework/services/util/documents.h"
@@ -32,6 +34,17 @@ void takeFlag(const json& doc, const char* member, bool& out, const std::string&
   out = value->get<bool>();
 }
 
+void takeCount(const json& doc, const char* member, int& out, const std::string& path) {
+  const json* value = findMember(doc, member);
+  if (!value) return;
+  const int64_t n = value->is_number_integer() ? asInt64(*value, -1) : -1;
+  if (n < 0 || n > INT32_MAX) {
+    engine::log("[Deployment] %s: %s is not a count", path.c_str(), member);
+    return;
+  }
+  out = static_cast<int>(n);
+}
+
 }  // namespace
 
 Deployment& deployment() {
@@ -58,6 +71,7 @@ bool loadDeployment(const std::string& path) {
   take(doc, "legacy_save_key", d.legacySaveKey, path);
   take(doc, "cheat_password", d.cheatPassword, path);
   takeFlag(doc, "allow_loopback_http", d.allowLoopbackHttp, path);
+  takeCount(doc, "max_puzzles_per_experiment_reply", d.maxPuzzlesPerExperimentReply, path);
   if (const json* tokens = findMember(doc, "adjust_event_tokens")) setAdjustEventTokens(*tokens);
   return true;
 }

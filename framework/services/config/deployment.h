@@ -24,6 +24,9 @@ struct Deployment {
   // Pictures are fetched over https only; this lets plain http through to a loopback host
   // (127.0.0.1 or localhost), for tests against a local server ("allow_loopback_http", off).
   bool allowLoopbackHttp = false;
+  // The variant puzzles one experiment reply may ask for; what passes it is dropped with a log
+  // line ("max_puzzles_per_experiment_reply"). A real reply asks for tens.
+  int maxPuzzlesPerExperimentReply = 500;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.

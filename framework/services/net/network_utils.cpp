@@ -53,12 +53,13 @@ void sendApi(HttpRequest* request, Type type, const char* contentType, const std
 }
 
 void api(const std::string& path, const NetworkUtils::HeaderMap& headers, Type type, const char* contentType,
-         const std::string& body, NetworkUtils::Callback callback) {
+         const std::string& body, NetworkUtils::Callback callback, size_t maxReplyBytes = 0) {
   HttpRequest* request = createRequest(path, headers, callback);
   if (!request) {
     failNextFrame(std::move(callback));
     return;
   }
+  request->setMaxResponseBytes(maxReplyBytes);
   sendApi(request, type, contentType, body);
 }
 
@@ -102,6 +103,10 @@ void NetworkUtils::GET(const std::string& path, Callback callback) { GET(path, H
 
 void NetworkUtils::GET(const std::string& path, const HeaderMap& headers, Callback callback) {
   api(path, headers, Type::Get, nullptr, {}, std::move(callback));
+}
+
+void NetworkUtils::GET(const std::string& path, size_t maxReplyBytes, Callback callback) {
+  api(path, {}, Type::Get, nullptr, {}, std::move(callback), maxReplyBytes);
 }
 
 void NetworkUtils::POST(const std::string& path, const std::string& body, Callback callback) {

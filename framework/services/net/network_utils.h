@@ -17,6 +17,7 @@
 // that carried a session token signs the player out before the callback runs. Nothing is
 // retried. With an empty base address nothing is sent and the callback hears (false, "") in the
 // next frame. Nothing here logs a header value or a body.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,6 +49,9 @@ class NetworkUtils {
 
   static void GET(const std::string& path, Callback callback);
   static void GET(const std::string& path, const HeaderMap& headers, Callback callback);
+  // A GET whose reply may hold at most maxReplyBytes (after decoding, below the client's own
+  // limit); a longer reply fails like a broken transfer, before more of it is kept.
+  static void GET(const std::string& path, size_t maxReplyBytes, Callback callback);
   // The text's bytes as an octet stream; an empty text sends a POST without body.
   static void POST(const std::string& path, const std::string& body, Callback callback);
   static void POST(const std::string& path, const char* body, Callback callback) {

@@ -56,4 +56,25 @@ TEST_F(DeploymentTest, MissingMalformedAndMistypedFilesAreLoggedWithoutTheirValu
   EXPECT_FALSE(contains("sec"));
 }
 
+TEST_F(DeploymentTest, ThePuzzlesPerExperimentReplyAreACountOrKeepTheirValue) {
+  ASSERT_TRUE(zorva::loadDeployment());
+  EXPECT_EQ(zorva::deployment().maxPuzzlesPerExperimentReply, 500);
+  struct Case {
+    const char* value;
+    int kept;
+  };
+  const Case cases[] = {{"0", 0}, {"12", 12}, {"-1", 500}, {"2.5", 500}, {"\"40\"", 500}, {"4294967296", 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    zorva::deployment().maxPuzzlesPerExperimentReply = 500;
+    engine::logcap::clear();
+    h().files().addVirtualFile("config/count.json", engine::Data::fromString(
+                                                        std::string(R"({"max_puzzles_per_experiment_reply": )") +
+                                                        c.value + "}"));
+    EXPECT_TRUE(zorva::loadDeployment("config/count.json"));
+    EXPECT_EQ(zorva::deployment().maxPuzzlesPerExperimentReply, c.kept);
+    EXPECT_EQ(contains("max_puzzles_per_experiment_reply is not a count"), c.kept == 500);
+  }
+}
+
 }  // namespace

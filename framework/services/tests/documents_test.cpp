@@ -14,7 +14,9 @@ using engine::logcap::contains;
 using nlohmann::json;
 using svc_test::msgpack;
 using svc_test::writeZip;
+using zorva::DocumentLimits;
 using zorva::loadMsgpackInZip;
+using zorva::MsgpackZip;
 using zorva::parseJson;
 using zorva::parseJsonFile;
 using zorva::parseMsgPack;
@@ -34,6 +36,19 @@ class DocumentsTest : public svc_test::HarnessTest {
     return parseMsgPack(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
 };
+
+// A MessagePack array of n nils: one byte per element, kilobytes once deflated.
+std::string packedNils(uint32_t n) {
+  std::string bytes = {'\xdd', static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                       static_cast<char>(n)};
+  bytes.append(n, '\xc0');
+  return bytes;
+}
+
+bool decodePacked(const std::string& bytes, const DocumentLimits& limits) {
+  json out;
+  return zorva::decodeMsgPack(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out, limits);
+}
 
 TEST_F(DocumentsTest, JsonTextParsesOrAnswersNullWithALineThatShowsNoText) {
   EXPECT_EQ(parseJson(R"({"a":[1,"x",null]})"), json::parse(R"({"a":[1,"x",null]})"));
@@ -69,6 +84,86 @@ TEST_F(DocumentsTest, DocumentsNestedTooDeeplyAreRefusedInBothFormats) {
   const std::string packedDeep = std::string(100000, '\x91') + '\xc0';
   EXPECT_TRUE(msgpackOf(packedFits).is_array());
   EXPECT_TRUE(msgpackOf(packedDeep).is_null());
+}
+
+TEST_F(DocumentsTest, DocumentsPastALimitAreRefusedWithALineThatNamesIt) {
+  const DocumentLimits four{1000, 4, 8};
+  struct Case {
+    const char* what;
+    bool packed;
+    std::string input;
+    DocumentLimits limits;
+    const char* refusal;  // null: the document is read
+  };
+  const std::vector<Case> cases = {
+      {"an array and three nils", true, packedNils(3), four, nullptr},
+      {"an array and four nils", true, packedNils(4), four, "more than 4 elements"},
+      {"keys count as elements", true, msgpack({{"a", nullptr}, {"b", nullptr}}), four, "more than 4 elements"},
+      {"two keys, two values and the map", true, msgpack({{"a", nullptr}, {"b", nullptr}}), {1000, 5, 8}, nullptr},
+      {"JSON at the limit", false, "[null,null,null]", four, nullptr},
+      {"JSON past the limit", false, "[null,null,null,null]", four, "more than 4 elements"},
+      {"as many bytes as allowed", false, "[1]", {3, 4, 8}, nullptr},
+      {"one byte more", false, "[1]", {2, 4, 8}, "larger than 2 bytes"},
+      {"nested as deep as allowed", false, "[[[]]]", {1000, 4, 3}, nullptr},
+      {"one level deeper", false, "[[[]]]", {1000, 4, 2}, "nested deeper than 2 levels"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::logcap::clear();
+    json out;
+    const bool ok = c.packed ? decodePacked(c.input, c.limits) : zorva::decodeJson(c.input, out, c.limits);
+    EXPECT_EQ(ok, c.refusal == nullptr);
+    if (c.refusal) {
+      EXPECT_TRUE(contains(std::string("[Documents] ") + (c.packed ? "MessagePack" : "JSON") + " of " +
+                           std::to_string(c.input.size()) + " bytes refused: " + c.refusal));
+    }
+  }
+}
+
+TEST_F(DocumentsTest, EveryDocumentHasAnElementBudgetByDefault) {
+  const uint32_t budget = static_cast<uint32_t>(zorva::kMaxDocumentElements);
+  EXPECT_TRUE(decodePacked(packedNils(budget - 1), {}));
+  engine::logcap::clear();
+  EXPECT_TRUE(msgpackOf(packedNils(budget)).is_null()) << "a megabyte of nils would build 16 MiB and more";
+  EXPECT_TRUE(contains("more than " + std::to_string(budget) + " elements"));
+
+  std::string zeros = "[";
+  for (uint32_t i = 0; i < budget; ++i) zeros += "0,";
+  zeros.back() = ']';
+  engine::logcap::clear();
+  EXPECT_TRUE(parseJson(zeros).is_null());
+  EXPECT_TRUE(contains("Invalid json: " + std::to_string(zeros.size()) + " bytes, more than"));
+}
+
+TEST_F(DocumentsTest, AZipEntryIsNotInflatedPastItsLimit) {
+  // Two megabytes of nils deflate to a few kilobytes.
+  const std::string zip = writable("bomb.bin");
+  writeZip(zip, {{"nils", packedNils(2u << 20)}, {"small", msgpack({1})}});
+
+  engine::logcap::clear();
+  EXPECT_TRUE(loadMsgpackInZip(zip, "nils", {1u << 20, 4u << 20, 8}).is_null());
+  EXPECT_TRUE(contains("[ZipFile] entry nils in " + zip + " is too large"));
+  EXPECT_TRUE(contains("Fail to load: nils"));
+
+  engine::logcap::clear();
+  EXPECT_TRUE(loadMsgpackInZip(zip, "nils", {4u << 20, 1000, 8}).is_null());
+  EXPECT_TRUE(contains("Fail to parse: nils: " + std::to_string((2u << 20) + 5) + " bytes, more than 1000 elements"));
+  EXPECT_EQ(loadMsgpackInZip(zip, "small", {4u << 20, 1000, 8}), json({1}));
+}
+
+TEST_F(DocumentsTest, AnArchiveIsOpenedOnceAndReadEntryByEntry) {
+  const std::string path = writable("pkg_2.bin");
+  writeZip(path, {{"f1", msgpack({1})}, {"f2", msgpack({2})}});
+  MsgpackZip zip(path);
+  EXPECT_EQ(zip.load("f1"), json({1}));
+  // The archive stays open: entries still read once its file is gone.
+  std::filesystem::remove(path);
+  EXPECT_EQ(zip.load("f2"), json({2}));
+  EXPECT_EQ(zip.load("f1"), json({1}));
+  engine::logcap::clear();
+  EXPECT_TRUE(zip.load("f3").is_null());
+  EXPECT_TRUE(contains("Fail to load: f3"));
+  EXPECT_TRUE(MsgpackZip(path).load("f1").is_null()) << "a new archive finds no file";
 }
 
 TEST_F(DocumentsTest, MessagePackIsDecodedStrictly) {

@@ -168,6 +168,35 @@ TEST_F(PuzzleRecord, BytesThatAreNoRecordAreRefused) {
   EXPECT_FALSE(readPuzzleRecord(nullptr, 0));
 }
 
+TEST_F(PuzzleRecord, RecordsPastTheCostOfABoardAreRefused) {
+  auto nestedIn = [](int depth) {
+    json j = playable();
+    json inner = json::array();
+    for (int i = 1; i < depth; ++i) inner = json::array({inner});
+    j["extra"] = inner;
+    return j;
+  };
+  json padded = playable();
+  padded["pad"] = std::string(64u << 10, 'x');
+  struct Case {
+    const char* name;
+    json record;
+    bool read;
+  };
+  const Case cases[] = {
+      {"nested 16 deep with the record", nestedIn(15), true},
+      {"nested 17 deep", nestedIn(16), false},
+      {"64 KiB of padding", padded, false},
+  };
+  for (const Case& c : cases) {
+    engine::logcap::clear();
+    EXPECT_EQ(static_cast<bool>(readPacked(c.record)), c.read) << c.name;
+    if (!c.read) {
+      EXPECT_TRUE(engine::logcap::contains("[Puzzle] board record refused")) << c.name;
+    }
+  }
+}
+
 TEST_F(PuzzleRecord, PlayableRecordsAreMadeSafe) {
   json j = playable();
   j["typeCnt"] = 40;

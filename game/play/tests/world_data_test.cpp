@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "app/settings.h"
@@ -15,11 +16,60 @@ using ::testing::ElementsAre;
 
 namespace {
 
+using nlohmann::json;
+
 class WorldsTest : public level_test::LevelTest {
  protected:
   WorldManager* worlds() { return WorldManager::shared(); }
   WorldData* world(int i) { return worlds()->getWorldAt(i); }
+
+  // Level files of the test's own, read from the writable folder.
+  std::string useLevels(const std::vector<levelgen::OutFile>& files) {
+    const std::string root = h.writablePath("levels");
+    for (const levelgen::OutFile& f : files) {
+      std::string error;
+      EXPECT_TRUE(levelgen::writeFile(root, f, error)) << error;
+    }
+    h.files().setSearchPaths({root + "/"});
+    return root;
+  }
 };
+
+struct WorldPlan {
+  int id, packageIdx, w, h;
+};
+
+// "data/folders.bin" listing the worlds.
+levelgen::OutFile worldList(const std::vector<WorldPlan>& plans) {
+  json worlds = json::array();
+  for (const WorldPlan& p : plans)
+    worlds.push_back({{"id", p.id},
+                      {"name", {{"en", "W" + std::to_string(p.id)}}},
+                      {"packageIdx", p.packageIdx},
+                      {"attr", {{"w", p.w}, {"h", p.h}}}});
+  return {"data/folders.bin", {{"folders", levelgen::msgpack(worlds)}}, false, {}};
+}
+
+levelgen::OutFile package(int index, std::vector<levelgen::Entry> entries) {
+  return {"data/pkg_" + std::to_string(index) + ".bin", std::move(entries), false, {}};
+}
+
+levelgen::Entry puzzleList(int worldId, int firstPuzzle, int count) {
+  json list = json::array();
+  for (int i = 0; i < count; ++i) list.push_back({{"id", firstPuzzle + i}});
+  return {"f" + std::to_string(worldId), levelgen::msgpack(list)};
+}
+
+levelgen::Entry record(int puzzleId) {
+  return {"p" + std::to_string(puzzleId), levelgen::msgpack({{"w", 2}, {"h", 1}, {"typeCnt", 1}, {"base", {1, 1}}})};
+}
+
+// A MessagePack array of n nils: one byte per element, kilobytes once deflated.
+std::vector<uint8_t> packedNils(uint32_t n) {
+  std::vector<uint8_t> bytes = {0xdd, uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
+  bytes.insert(bytes.end(), n, 0xc0);
+  return bytes;
+}
 
 TEST_F(WorldsTest, ShippedWorldsAreNumberedGloballyOverTheirDeclaredSizes) {
   useShippedWorlds();
@@ -210,6 +260,19 @@ TEST_F(WorldsTest, AVariantRecordIsUsedWhenItsExperimentAssignsOneThatCanBePlaye
   EXPECT_EQ(services().experimentsStarted.size(), 5u);
 }
 
+TEST_F(WorldsTest, AVariantPastTheSizeOfARecordIsRefusedForTheBuiltInOne) {
+  useShippedWorlds();
+  const json variant = {{"w", 2}, {"h", 1}, {"typeCnt", 1}, {"base", {1, 1}}};
+  services().variantIds = {{5, 900}};
+  services().variantRecords[900] = levelgen::msgpack({{"data", variant}, {"pad", std::string(70000, 'x')}});
+  Puzzle* p = world(0)->getPuzzle(5);
+  bool ok = false;
+  p->loadData([&](bool loaded) { ok = loaded; });
+  ASSERT_TRUE(ok);
+  EXPECT_NE(p->getData()->getCols(), 2);
+  EXPECT_TRUE(engine::logcap::contains("refused: larger than 65536 bytes"));
+}
+
 TEST_F(WorldsTest, HiddenLevelsComeFromTheFifthWorldOnAndAnswerAsALevelOfTheirOwn) {
   useShippedWorlds();
   std::set<int> worldsDrawn;
@@ -247,6 +310,85 @@ TEST_F(WorldsTest, FewerThanFiveWorldsDrawNoHiddenLevel) {
   ASSERT_EQ(worlds()->getTotalWorldCount(), 4);
   EXPECT_EQ(worlds()->randomWorld(), nullptr);
   EXPECT_EQ(GiftPuzzle::create(), nullptr);
+}
+
+TEST_F(WorldsTest, LevelFilesThatWouldInflatePastTheirLimitsAreRefusedAndTheRestStillReads) {
+  json padded = {{"w", 2}, {"h", 1}, {"typeCnt", 1}, {"base", {1, 1}}, {"pad", std::string(70000, 'x')}};
+  const std::string root = useLevels(
+      {worldList({{1, 0, 2, 1}, {2, 0, 1, 1}, {3, 0, 1, 1}}),
+       // Past the size a puzzle list may have, and within it but with too many elements.
+       package(0, {puzzleList(1, 10, 2), record(10), {"p11", levelgen::msgpack(padded)}, {"f2", packedNils(17u << 20)},
+                   {"f3", packedNils(5u << 20)}})});
+  const std::string pkg = root + "/data/pkg_0.bin";
+  ASSERT_LT(std::filesystem::file_size(pkg), 200u << 10) << "the whole package is small";
+
+  EXPECT_TRUE(world(1)->getPuzzles().empty());
+  EXPECT_TRUE(engine::logcap::contains("[ZipFile] entry f2 in " + pkg + " is too large"));
+  EXPECT_TRUE(engine::logcap::contains("Fail to load: f2"));
+  EXPECT_TRUE(world(2)->getPuzzles().empty());
+  EXPECT_TRUE(engine::logcap::contains("Fail to parse: f3: " + std::to_string((5u << 20) + 5) +
+                                       " bytes, more than 4194304 elements"));
+
+  // The sound world next to them plays; its record padded past a record's size is refused.
+  ASSERT_EQ(world(0)->getPuzzles().size(), 2u);
+  bool loaded = false;
+  world(0)->getPuzzle(0)->loadData([&](bool ok) { loaded = ok; });
+  EXPECT_TRUE(loaded);
+  world(0)->getPuzzle(1)->loadData([&](bool ok) { loaded = ok; });
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(engine::logcap::contains("[ZipFile] entry p11 in " + pkg + " is too large"));
+}
+
+TEST_F(WorldsTest, AWorldListThatWouldInflatePastItsLimitLeavesNothingToPlay) {
+  useLevels({{"data/folders.bin", {{"folders", packedNils(17u << 20)}}, false, {}}});
+  EXPECT_EQ(worlds()->getTotalWorldCount(), 0);
+  EXPECT_TRUE(engine::logcap::contains("[ZipFile] entry folders in"));
+  EXPECT_TRUE(engine::logcap::contains("the world list is empty"));
+}
+
+TEST_F(WorldsTest, APackageIsOpenedOnceForEveryWorldThatSharesIt) {
+  const std::string root = useLevels(
+      {worldList({{1, 0, 2, 1}, {2, 0, 2, 1}}),
+       package(0, {puzzleList(1, 10, 2), puzzleList(2, 20, 2), record(10), record(21)})});
+  ASSERT_EQ(world(0)->getPuzzles().size(), 2u);
+  // Read from the archive opened then: nothing opens the file again.
+  std::filesystem::remove(root + "/data/pkg_0.bin");
+  ASSERT_EQ(world(1)->getPuzzles().size(), 2u);
+  EXPECT_EQ(world(1)->getPuzzle(1)->getId(), 21);
+  for (Puzzle* p : {world(0)->getPuzzle(0), world(1)->getPuzzle(1)}) {
+    bool loaded = false;
+    p->loadData([&](bool ok) { loaded = ok; });
+    EXPECT_TRUE(loaded) << p->getId();
+  }
+}
+
+TEST_F(WorldsTest, EveryPuzzleOfAVeryLargeWorldKnowsItsPlace) {
+  constexpr int kCount = 1000 * 100;
+  useLevels({worldList({{1, 0, 2, 3}, {2, 1, 1000, 100}, {3, 0, 1, 1}}),
+             package(0, {puzzleList(1, 1, 6), puzzleList(3, 7, 1)}), package(1, {puzzleList(2, 100, kCount)})});
+  WorldData* large = world(1);
+  ASSERT_EQ(static_cast<int>(large->getPuzzles().size()), kCount);
+  EXPECT_EQ(large->getIndex(), 1);
+  int misplaced = 0;
+  for (int i = 0; i < kCount; ++i) {
+    const Puzzle* p = large->getPuzzle(i);
+    if (p->getIndex() != i || p->getGlobalIndex() != 6 + i || p->getId() != 100 + i) ++misplaced;
+  }
+  EXPECT_EQ(misplaced, 0);
+  Puzzle* last = large->getPuzzle(kCount - 1);
+  EXPECT_TRUE(last->isLastPuzzleOfWorld());
+  EXPECT_EQ(last->getNext(), nullptr);
+  EXPECT_EQ(last->getName(), "2-100000");
+  EXPECT_EQ(large->getPuzzle(5)->getNext(), large->getPuzzle(6));
+  EXPECT_EQ(world(2)->getFirstPuzzleGlobalIndex(), 6 + kCount);
+  EXPECT_EQ(world(2)->getPuzzle(0)->getLevel(), 7 + kCount);
+
+  // A puzzle of a list read before is no longer one of the world's.
+  engine::RefPtr<Puzzle> earlier(large->getPuzzle(7));
+  large->loadPuzzles();
+  EXPECT_EQ(earlier->getIndex(), -1);
+  EXPECT_EQ(large->getPuzzleIndex(earlier.get()), -1);
+  EXPECT_EQ(large->getPuzzle(7)->getIndex(), 7);
 }
 
 class NoWorldsTest : public WorldsTest, public ::testing::WithParamInterface<const char*> {};

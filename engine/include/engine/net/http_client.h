@@ -49,6 +49,9 @@ class HttpRequest : public Ref {
   const Callback& getResponseCallback() const { return callback_; }
   void setTag(const std::string& tag) { tag_ = tag; }
   const std::string& getTag() const { return tag_; }
+  // A body limit (after decoding) for this request below the client's; 0 keeps the client's.
+  void setMaxResponseBytes(size_t bytes) { maxResponseBytes_ = bytes; }
+  size_t getMaxResponseBytes() const { return maxResponseBytes_; }
 
   // "GET", "POST", "PUT" or "DELETE".
   static const char* methodName(Type type);
@@ -60,12 +63,13 @@ class HttpRequest : public Ref {
   std::vector<char> data_;
   Callback callback_;
   std::string tag_;
+  size_t maxResponseBytes_ = 0;
 };
 
 class HttpResponse : public Ref {
  public:
   // The request as it was sent: a copy made on the GL thread, with the same address, type,
-  // header lines, body, callback and tag.
+  // header lines, body, callback, tag and body limit.
   HttpRequest* getHttpRequest() const { return request_.get(); }
   // True when a whole HTTP response arrived, whatever its status (a 403 is a success here).
   // False on a refused connection, a time-out, a dropped or truncated reply, a body over the

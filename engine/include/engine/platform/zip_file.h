@@ -25,8 +25,10 @@ class ZipFile {
 
   bool isOpen() const;
   bool fileExists(const std::string& entry) const;
-  // The entry's uncompressed bytes; an empty buffer for a missing or damaged entry.
-  Data getFileData(const std::string& entry) const;
+  // The entry's uncompressed bytes; an empty buffer for a missing or damaged entry, and for one
+  // whose declared or actual size exceeds maxBytes (never more than kMaxEntrySize), which is
+  // refused before more than that is inflated.
+  Data getFileData(const std::string& entry, uint64_t maxBytes = kMaxEntrySize) const;
   // Entry names as stored, in archive order.
   std::vector<std::string> entries() const;
 
