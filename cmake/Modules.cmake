@@ -77,7 +77,7 @@ function(tm_tests name)
 endfunction()
 
 # tm_fuzzer(NAME SOURCE <file> CORPUS <dir> DEPS ...)
-# With TM_FUZZ (clang), a libFuzzer binary run for a bounded few seconds as a CTest test.
+# With TM_FUZZ (clang), a libFuzzer binary run for a bounded 30 seconds as a CTest test.
 # Otherwise the same entry point is linked with a small driver that replays the corpus,
 # so every plain build checks that the seeds still run clean.
 function(tm_fuzzer name)
@@ -94,7 +94,11 @@ function(tm_fuzzer name)
     # so a run never changes the corpus in the repository.
     set(scratch ${CMAKE_BINARY_DIR}/${name}-corpus)
     file(MAKE_DIRECTORY ${scratch})
-    add_test(NAME ${name} COMMAND ${name} -max_total_time=5 -timeout=10 -rss_limit_mb=2048
+    # 30 s of fuzzing a target; the targets run side by side under ctest -j. libFuzzer checks
+    # the total time between inputs, so a last slow input may add up to its -timeout of 10 s:
+    # the CTest limit of 120 s leaves room for that, for loading the corpus and for a machine
+    # busy with the other targets.
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=30 -timeout=10 -rss_limit_mb=2048
              -artifact_prefix=${CMAKE_BINARY_DIR}/${name}- ${scratch} ${A_CORPUS})
     set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 120)
     set_property(GLOBAL APPEND PROPERTY TM_FUZZERS ${name})

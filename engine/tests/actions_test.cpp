@@ -365,6 +365,50 @@ TEST_F(ActionsTest, RepeatOfTheLargestCountIsFiniteAndKeepsItsPhase) {
   EXPECT_EQ(n->runningActionCount(), 1u);
 }
 
+TEST_F(ActionsTest, ARepeatOfNoDurationRunsOncePerFrameHoweverLargeItsCount) {
+  struct Case {
+    const char* name;
+    std::function<FiniteTimeAction*()> make;
+    float runsAfterThreeFrames;
+  };
+  auto step = [] { return MoveBy::create(0, {1, 0}); };
+  const Case cases[] = {
+      {"zero-length move", [&] { return Repeat::create(step(), 4294967295u); }, 3},
+      {"tiny move", [] { return Repeat::create(MoveBy::create(1e-5f, {1, 0}), 2147483647u); }, 3},
+      {"nested", [&] { return Repeat::create(Repeat::create(step(), 2147483647u), 2147483647u); }, 3},
+      {"group of no length", [&] { return Repeat::create(Sequence::create(DelayTime::create(0), step()), 4294967295u); },
+       3},
+      // A group gives a child of no duration one moment, and goes on.
+      {"inside a sequence", [&] { return Sequence::create(Repeat::create(step(), 4294967295u), DelayTime::create(1)); },
+       1},
+      {"inside a spawn", [&] { return Spawn::create(Repeat::create(step(), 4294967295u), DelayTime::create(1)); }, 1},
+  };
+  for (const Case& c : cases) {
+    Node* n = addNode();
+    n->runAction(c.make());
+    h.step(3);
+    EXPECT_NEAR(n->getPositionX(), c.runsAfterThreeFrames, 1e-3) << c.name;
+    EXPECT_EQ(n->runningActionCount(), 1u) << c.name;
+  }
+
+  // The count is still run in full, over as many frames.
+  Node* n = addNode();
+  n->runAction(Repeat::create(Probe::create("a", 0, &j), 3));
+  h.step(2);
+  EXPECT_EQ(j, (Journal{"a start", "a 1", "a stop", "a start", "a 1", "a stop", "a start"}));
+  EXPECT_EQ(n->runningActionCount(), 1u);
+  h.step(1);
+  EXPECT_EQ(j.size(), 9u);
+  EXPECT_EQ(n->runningActionCount(), 0u);
+
+  // Runs of a real duration are not held to one a frame: a long frame crosses them all.
+  Node* m = addNode();
+  m->runAction(Repeat::create(MoveBy::create(0.25f, {10, 0}), 4));
+  h.step(1, 5);
+  EXPECT_NEAR(m->getPositionX(), 40, 1e-3);
+  EXPECT_EQ(m->runningActionCount(), 0u);
+}
+
 TEST_F(ActionsTest, RepeatForeverCarriesTheOvershootIntoTheNextRun) {
   Node* n = addNode();
   n->runAction(RepeatForever::create(MoveBy::create(0.25f, {100, 0})));

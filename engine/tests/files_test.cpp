@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/platform/zip_file.h"
@@ -106,6 +107,54 @@ TEST_F(Files, WritesReadsRenamesAndRemoves) {
   // Only the files this test made are left: no temporary files.
   std::vector<std::string> left = files()->listFolder(w);
   EXPECT_EQ(left, (std::vector<std::string>{w + "./", w + "../"}));
+}
+
+TEST_F(Files, AFailedWholeFileWriteLeavesTheOldFileAndNoTemporaryFile) {
+  const std::string w = files()->writableFolder();
+  put("writable/old.txt", "old");
+  put("writable/busy/inside", "kept");
+  put("writable/plain", "a file, not a folder");
+  struct Case {
+    const char* name;
+    std::function<bool()> write;
+    std::string untouched;  // what must still read as before
+    std::string content;
+  };
+  const Case cases[] = {
+      // As root no permission stops a write: these fail for everyone.
+      {"the rename fails", [&] { return files()->writeText("new", w + "busy"); }, w + "busy/inside", "kept"},
+      {"the open fails", [&] { return files()->writeText("new", w + "plain/old.txt"); }, w + "plain",
+       "a file, not a folder"},
+      {"nothing to move", [&] { return FileSystem::replaceFile(w + "missing.tmp", w + "old.txt"); }, w + "old.txt",
+       "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logcap::clear();
+    EXPECT_FALSE(c.write());
+    EXPECT_EQ(slurp(c.untouched), c.content);
+    EXPECT_EQ(logcap::lines().size(), 1u);
+    EXPECT_TRUE(logcap::contains("[FileSystem] cannot write"));
+    EXPECT_EQ(files()->listFolder(w),
+              (std::vector<std::string>{w + "./", w + "../", w + "busy/", w + "old.txt", w + "plain"}));
+  }
+
+  // A finished temporary file replaces the old one.
+  put("writable/new.tmp", "new");
+  EXPECT_TRUE(FileSystem::replaceFile(w + "new.tmp", w + "old.txt"));
+  EXPECT_EQ(slurp(w + "old.txt"), "new");
+  EXPECT_FALSE(std::filesystem::exists(w + "new.tmp"));
+}
+
+TEST_F(Files, AnOwnerOnlyWriteNarrowsAFileThatOthersCouldRead) {
+  const std::string w = files()->writableFolder();
+  const std::string path = put("writable/secret", "old");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+  ASSERT_TRUE(files()->writeData(Data::fromString("token"), path, FileSystem::Access::OwnerOnly));
+  EXPECT_EQ(slurp(path), "token");
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(Files, ListingHasDotEntriesFoldersWithSlashAndFullPaths) {

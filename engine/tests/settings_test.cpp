@@ -151,6 +151,33 @@ TEST_F(Settings, ACorruptFileIsKeptAsideAndTheStoreStartsEmpty) {
   EXPECT_EQ(slurp(settingsFile() + ".bad1"), "[1, 2]");
 }
 
+TEST_F(Settings, SetAsideCopiesAreBoundedAndTheNewestAreKept) {
+  const int kept = FileSystem::kSetAsideCopies;
+  auto copyName = [&](int i) { return settingsFile() + ".bad" + (i == 0 ? "" : std::to_string(i)); };
+  // More broken files than copies are kept: after each the copies are the newest ones, oldest first.
+  for (int made = 1; made <= kept + 2; ++made) {
+    SCOPED_TRACE(made);
+    SettingsStore::killInstance();
+    put("writable/settings.json", "broken " + std::to_string(made));
+    EXPECT_FALSE(store()->hasKey("x"));
+    const int first = std::max(1, made - kept + 1);
+    for (int i = 0; i < kept; ++i) {
+      const int holds = first + i;
+      if (holds <= made)
+        EXPECT_EQ(slurp(copyName(i)), "broken " + std::to_string(holds)) << copyName(i);
+      else
+        EXPECT_FALSE(std::filesystem::exists(copyName(i))) << copyName(i);
+    }
+    EXPECT_FALSE(std::filesystem::exists(copyName(kept)));
+  }
+  // A copy kept of a file with a bad entry takes its turn the same way.
+  SettingsStore::killInstance();
+  put("writable/settings.json", R"({"ok": {"t": "int", "v": 1}, "bad": 2})");
+  EXPECT_EQ(store()->getInt("ok"), 1);
+  EXPECT_EQ(slurp(copyName(kept - 1)), R"({"ok": {"t": "int", "v": 1}, "bad": 2})");
+  EXPECT_EQ(slurp(copyName(kept - 2)), "broken " + std::to_string(kept + 2));
+}
+
 TEST_F(Settings, AnUnreadableFileIsKeptAsideToo) {
   // A folder in the file's place cannot be read as a file.
   put("writable/settings.json/inside", "data");

@@ -214,3 +214,17 @@ TEST(SpriteSheet, UnreadableFrameEntriesAreLeftOutWithOneLine) {
   EXPECT_EQ(logcap::count("4 entries"), 1u);
   logcap::setEcho(true);
 }
+
+TEST(SpriteSheet, ANumberBeyondTheFloatRangeLeavesItsFrameOut) {
+  test::Harness h;
+  logcap::setEcho(false);
+  fx::virtualFile("z/huge.plist",
+                  plist("<key>good.png</key><dict><key>frame</key><string>{{0,0},{4,4}}</string></dict>"
+                        "<key>huge.png</key><dict><key>frame</key><string>{{1e39,0},{4,4}}</string></dict>",
+                        "<key>format</key><integer>2</integer>"));
+  fx::virtualFile("z/huge.png", fx::png(4, 4));
+  ASSERT_TRUE(frames()->addSpriteFramesWithFile("z/huge.plist"));
+  EXPECT_EQ(frames()->frameCount(), 1u);
+  EXPECT_EQ(frames()->getSpriteFrameByName("huge.png"), nullptr);
+  logcap::setEcho(true);
+}

@@ -2,13 +2,7 @@
 
 #include "game/play/user_data.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 
 #include "app/settings.h"
 #include "engine/base/clock.h"
@@ -25,35 +19,6 @@
 #include "platform/user_info_tracker.h"
 
 using nlohmann::json;
-
-namespace {
-
-// Writes through a temporary file in the same folder, created readable by the owner only, then
-// renames it over the old file, so a reader never sees half a file.
-bool writePrivateFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temp = path + ".tmp";
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) return false;
-  // An older temporary file may have been made with other permissions.
-  bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
-}
-
-}  // namespace
 
 std::string AccountInfo::defaultAvatar() { return zorva::deployment().defaultAvatarUrl; }
 
@@ -87,22 +52,29 @@ AccountStore::AccountStore() { loadData(); }
 
 void AccountStore::loadData() {
   record_.reset();
-  const engine::Data data = engine::FileSystem::getInstance()->readData(getAccountFile());
-  if (data.isNull()) return;
+  engine::FileSystem* files = engine::FileSystem::getInstance();
+  const std::string path = getAccountFile();
+  const engine::Data data = files->readData(path);
   json decoded;
-  if (!zorva::decodeMsgPack(data.bytes(), data.size(), decoded) || !decoded.is_object()) {
-    engine::log("failed to parse account file");
+  if (!data.isNull() && zorva::decodeMsgPack(data.bytes(), data.size(), decoded) && decoded.is_object()) {
+    AccountInfo info;
+    fromJson(decoded, info);
+    record_ = info;
     return;
   }
-  AccountInfo info;
-  fromJson(decoded, info);
-  record_ = info;
+  if (data.isNull() && !files->fileExists(path)) return;  // no account yet
+  // A file cut short may still hold a bound account's token: it goes out of the way of the
+  // next guest registration's write, so it can be recovered.
+  const std::string kept = files->setAside(path);
+  engine::log("[Account] failed to parse account file; kept it as %s", kept.empty() ? "nowhere" : kept.c_str());
 }
 
 void AccountStore::saveData() {
   if (!record_) return;
   // Keeps the record in memory when the file cannot be written.
-  if (!writePrivateFile(getAccountFile(), json::to_msgpack(toJson(*record_))))
+  engine::Data bytes(json::to_msgpack(toJson(*record_)));
+  if (!engine::FileSystem::getInstance()->writeData(bytes, getAccountFile(),
+                                                    engine::FileSystem::Access::OwnerOnly))
     engine::log("[Account] cannot write the account file");
 }
 

@@ -5,7 +5,8 @@
 // token, and a 403 answer to such a request signs the player out, which registers a fresh guest.
 //
 // The file is the MessagePack encoding of the record's JSON object; it is written atomically
-// and readable by the owner only. Neither the token nor a server reply is ever logged.
+// and readable by the owner only. A file that cannot be read is set aside as "guid.bad" (and
+// so on) before anything writes a new one. Neither the token nor a server reply is ever logged.
 //
 // Made on first use and kept for the process; GL thread only.
 #include <cstdint>
@@ -62,7 +63,8 @@ class AccountStore : public zorva::SessionHook, public PlayerAccount {
   AccountStore(const AccountStore&) = delete;
   AccountStore& operator=(const AccountStore&) = delete;
 
-  // Reads the account file; a missing, unreadable or malformed file leaves no record.
+  // Reads the account file; a missing, unreadable or malformed file leaves no record, and the
+  // last two are set aside.
   void loadData();
   // Writes the record; nothing while there is none.
   void saveData();

@@ -292,12 +292,25 @@ void Repeat::update(float t) {
   playTo(static_cast<double>(t) * inner_->getDuration() * times_);
 }
 
+bool Repeat::isDone() const {
+  if (runsPerFrame()) return completed_ >= times_;
+  return ActionInterval::isDone();
+}
+
+bool Repeat::runsPerFrame() const {
+  const double d = inner_->getDuration();
+  return d <= kTol && !endless(d);
+}
+
 void Repeat::playTo(double now) {
   if (!target_) return;
   const uint64_t run = runId();
   const double d = inner_->getDuration();
-  while (completed_ < times_) {
-    const bool crossing = d > 0 ? now >= (completed_ + 1.0) * d - kTol : now >= -kTol;
+  // A run of no duration takes no time to reach, so nothing but the count would end the loop:
+  // one run per call, and the count spreads over frames instead of holding one.
+  const bool oneRun = runsPerFrame();
+  for (unsigned runs = 0; completed_ < times_ && !(oneRun && runs == 1); ++runs) {
+    const bool crossing = oneRun ? now >= -kTol : now >= (completed_ + 1.0) * d - kTol;
     if (!crossing) break;
     if (!innerRunning_) {
       innerRunning_ = true;
@@ -316,7 +329,7 @@ void Repeat::playTo(double now) {
       if (runId() != run) return;
     }
   }
-  if (completed_ < times_ && d > 0) {
+  if (completed_ < times_ && !oneRun) {
     double local = (now - completed_ * d) / d;
     if (completed_ > 0 && local < 0) local = 0;
     inner_->update(static_cast<float>(local));

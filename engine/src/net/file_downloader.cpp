@@ -15,6 +15,7 @@
 #include "curl_common.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
+#include "engine/platform/file_system.h"
 
 namespace engine::net {
 
@@ -289,13 +290,11 @@ void FileDownloader::Impl::finish(const std::shared_ptr<Item>& item, CURLcode co
   }
 
   std::error_code ec;
-  if (!errorCode) {
-    fs::rename(item->tempPath, task.storagePath, ec);
-    if (ec) {
-      errorCode = kDownloadErrorFile;
-      internal = ec.value();
-      text = "cannot move the download to " + task.storagePath;
-    }
+  // Synced before the rename: a power cut never leaves a cut-short file under the final name.
+  if (!errorCode && !FileSystem::replaceFile(item->tempPath, task.storagePath)) {
+    errorCode = kDownloadErrorFile;
+    internal = errno;
+    text = "cannot move the download to " + task.storagePath;
   }
   if (errorCode) {
     fs::remove(item->tempPath, ec);

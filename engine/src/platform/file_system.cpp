@@ -1,11 +1,16 @@
 #include "engine/platform/file_system.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -44,6 +49,45 @@ std::string currentFolder() {
   std::error_code ec;
   fs::path p = fs::current_path(ec);
   return ec ? std::string("./") : withSlash(p.string());
+}
+
+bool writeAll(int fd, const uint8_t* bytes, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Logs why a whole-file write failed and removes its temporary file; errno is kept for the
+// caller.
+bool failWrite(const std::string& temp, const std::string& fullPath, const char* step) {
+  const int err = errno;
+  log("[FileSystem] cannot write %s (%s: %s)", fullPath.c_str(), step, std::strerror(err));
+  ::unlink(temp.c_str());
+  errno = err;
+  return false;
+}
+
+// The rename of a synced temporary file over the old one, then the sync of the folder that
+// makes the rename itself survive a power cut. The new file is whole and in place once the
+// rename is done; a folder that cannot be synced (some file systems refuse) is logged and does
+// not fail the write.
+bool moveIntoPlace(const std::string& temp, const std::string& fullPath) {
+  if (std::rename(temp.c_str(), fullPath.c_str()) != 0) return failWrite(temp, fullPath, "rename");
+  std::string folder = fs::path(fullPath).parent_path().string();
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0)
+    log("[FileSystem] cannot sync the folder of %s: %s", fullPath.c_str(), std::strerror(errno));
+  if (fd >= 0) ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -255,7 +299,7 @@ Data FileSystem::readData(const std::string& name) const {
 
 std::string FileSystem::readText(const std::string& name) const { return readData(name).text(); }
 
-bool FileSystem::writeData(const Data& data, const std::string& fullPath) const {
+bool FileSystem::writeData(const Data& data, const std::string& fullPath, Access access) const {
   if (fullPath.empty() || fullPath.back() == '/') {
     log("[FileSystem] cannot write to \"%s\"", fullPath.c_str());
     return false;
@@ -266,25 +310,43 @@ bool FileSystem::writeData(const Data& data, const std::string& fullPath) const 
   }
   static std::atomic<unsigned> counter{0};
   const std::string temp = fullPath + ".tmp" + std::to_string(++counter);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(data.bytes()), static_cast<std::streamsize>(data.size()));
-    if (out) out.flush();
-    if (!out) {
-      log("[FileSystem] cannot write %s", fullPath.c_str());
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
+  const mode_t mode = access == Access::OwnerOnly ? (S_IRUSR | S_IWUSR) : 0666;
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return failWrite(temp, fullPath, "open");
+  const char* failed = nullptr;
+  // A temporary file left behind by an earlier process keeps the permissions it was made with.
+  if (access == Access::OwnerOnly && ::fchmod(fd, mode) != 0)
+    failed = "chmod";
+  else if (!writeAll(fd, data.bytes(), data.size()))
+    failed = "write";
+  else if (::fsync(fd) != 0)
+    failed = "sync";
+  int err = errno;
+  if (::close(fd) != 0 && !failed) {
+    failed = "close";
+    err = errno;
   }
-  std::error_code ec;
-  fs::rename(temp, fullPath, ec);
-  if (ec) {
-    log("[FileSystem] cannot write %s: %s", fullPath.c_str(), ec.message().c_str());
-    fs::remove(temp, ec);
+  if (failed) {
+    errno = err;
+    return failWrite(temp, fullPath, failed);
+  }
+  return moveIntoPlace(temp, fullPath);
+}
+
+bool FileSystem::replaceFile(const std::string& tempPath, const std::string& fullPath) {
+  if (tempPath.empty() || fullPath.empty()) {
+    log("[FileSystem] cannot write to \"%s\"", fullPath.c_str());
+    errno = EINVAL;
     return false;
   }
-  return true;
+  const int fd = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return failWrite(tempPath, fullPath, "open");
+  const bool synced = ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  errno = err;
+  if (!synced) return failWrite(tempPath, fullPath, "sync");
+  return moveIntoPlace(tempPath, fullPath);
 }
 
 bool FileSystem::writeText(const std::string& text, const std::string& fullPath) const {
@@ -332,6 +394,41 @@ bool FileSystem::rename(const std::string& oldFullPath, const std::string& newFu
     return false;
   }
   return true;
+}
+
+std::string FileSystem::setAside(const std::string& fullPath, bool keepOriginal) const {
+  if (fullPath.empty() || isPackagePath(fullPath)) return "";
+  auto copyName = [&](int i) { return fullPath + ".bad" + (i == 0 ? std::string() : std::to_string(i)); };
+  auto present = [](const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+  };
+  if (!present(fullPath)) {
+    log("[FileSystem] cannot set %s aside: it does not exist", fullPath.c_str());
+    return "";
+  }
+  std::error_code ec;
+  int slot = 0;  // the name after the newest copy
+  for (int i = 0; i < kSetAsideCopies; ++i)
+    if (present(copyName(i))) slot = i + 1;
+  if (slot == kSetAsideCopies) {
+    fs::remove_all(copyName(0), ec);
+    for (int i = 1; !ec && i < kSetAsideCopies; ++i)
+      if (present(copyName(i))) fs::rename(copyName(i), copyName(i - 1), ec);
+    slot = kSetAsideCopies - 1;
+  }
+  const std::string target = copyName(slot);
+  if (!ec) {
+    if (keepOriginal)
+      fs::copy_file(fullPath, target, fs::copy_options::overwrite_existing, ec);
+    else
+      fs::rename(fullPath, target, ec);
+  }
+  if (ec) {
+    log("[FileSystem] cannot set %s aside: %s", fullPath.c_str(), ec.message().c_str());
+    return "";
+  }
+  return target;
 }
 
 std::vector<std::string> FileSystem::listFolder(const std::string& folder) const {

@@ -95,15 +95,8 @@ SettingsStore::SettingsStore(std::string path) : path_(std::move(path)) {}
 std::string SettingsStore::filePath() const { return path_; }
 
 std::string SettingsStore::setAside(bool keepOriginal) const {
-  std::string target = path_ + ".bad";
-  std::error_code ec;
-  for (int i = 1; fs::exists(target, ec) && i < 1000; ++i) target = path_ + ".bad" + std::to_string(i);
-  if (keepOriginal)
-    fs::copy_file(path_, target, fs::copy_options::overwrite_existing, ec);
-  else
-    fs::rename(path_, target, ec);
-  if (ec) return "nowhere (" + ec.message() + ")";
-  return target;
+  const std::string kept = FileSystem::getInstance()->setAside(path_, keepOriginal);
+  return kept.empty() ? std::string("nowhere") : kept;
 }
 
 void SettingsStore::load() {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace engine::detail {
 
@@ -92,7 +93,9 @@ bool parseNumbers(const std::string& text, size_t count, float* out) {
     if (c == '+') ++p;
     double v = 0;
     auto r = std::from_chars(p, end, v);
-    if (r.ec != std::errc() || !std::isfinite(v) || found == count) return false;
+    // Finite as a double is not enough: the number must fit the float it is kept as.
+    if (r.ec != std::errc() || !(std::fabs(v) <= std::numeric_limits<float>::max()) || found == count)
+      return false;
     out[found++] = static_cast<float>(v);
     p = r.ptr;
   }

@@ -171,6 +171,11 @@ engine::FiniteTimeAction* makeAction(const json& desc, const ActionCallbacks& ca
     if (!interval) return action;
     interval = makeActionEase(desc, interval);
     if (repeat == -1) return engine::RepeatForever::create(interval);
+    if (repeat > kMaxRepeatCount) {
+      engine::log("[Action] repeat %d of \"%s\" is more than %d; it runs %d times", repeat, type.c_str(),
+                  kMaxRepeatCount, kMaxRepeatCount);
+      return engine::Repeat::create(interval, static_cast<unsigned>(kMaxRepeatCount));
+    }
     if (repeat >= 2) return engine::Repeat::create(interval, static_cast<unsigned>(repeat));
     return interval;
   } catch (const std::exception& e) {

@@ -10,9 +10,9 @@
 // Show, Hide, TintTo ("color"), ResizeTo ("size"), BezierTo ("c1", "c2", "end"), each with
 // "duration", Animate (a frame animation over the frames "src" filled with "start" … "end",
 // "delay" per frame, "loops") and SpineAction ("track", "name", "loop"). Interval actions take an easing ("ease", "rate") and then a repetition
-// ("repeat": -1 for ever, n >= 2 n times). An element that cannot be built (an unknown type, a
-// callback the map lacks, a value that is not a text, a group without "children") yields no
-// action and its group goes on without it.
+// ("repeat": -1 for ever, n >= 2 n times, at most kMaxRepeatCount). An element that cannot be
+// built (an unknown type, a callback the map lacks, a value that is not a text, a group
+// without "children") yields no action and its group goes on without it.
 //
 // Runnable descriptions: "Action" (its attributes set the node's initial state, its first child
 // is the action) and "ActionSet" (its attributes set the node's state; each child is a track
@@ -58,6 +58,10 @@ class SpineAction : public engine::ActionInstant {
 // Named callbacks for "CallFunc"; actions copy what they use, so the map may go away after the
 // call that builds them.
 using ActionCallbacks = std::map<std::string, std::function<void()>>;
+
+// The largest "repeat" count an element may ask for; a larger one is cut to it, with a log
+// line. Counts near the int range from a file are mistakes, and nested they multiply.
+inline constexpr int kMaxRepeatCount = 10000;
 
 // One action element with its easing and repetition (autoreleased), or null.
 engine::FiniteTimeAction* makeAction(const json& desc, const ActionCallbacks& callbacks);

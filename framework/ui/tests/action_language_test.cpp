@@ -92,6 +92,22 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         TimedCase{"repeated group", "<Sequence repeat=\"2\"><MoveBy duration=\"0.25\" offset=\"1,0\"/></Sequence>", 1,
                   [](engine::Node* n) { near(n->getPosition(), {12, 20}); }},
+        // Runs of no duration come one a frame (four frames here), never all in one.
+        TimedCase{"zero-length repeat", "<MoveBy duration=\"0\" offset=\"1,0\" repeat=\"2147483647\"/>", 0.5f,
+                  [](engine::Node* n) {
+                    near(n->getPosition(), {14, 20});
+                    EXPECT_EQ(n->runningActionCount(), 1u);
+                  }},
+        TimedCase{"nested zero-length repeats",
+                  "<Sequence repeat=\"2147483647\"><MoveBy duration=\"0\" offset=\"1,0\" repeat=\"2147483647\"/>"
+                  "</Sequence>",
+                  0.5f, [](engine::Node* n) { near(n->getPosition(), {14, 20}); }},
+        TimedCase{"repeat beyond the cap", "<RotateBy duration=\"0.001\" angle=\"1\" repeat=\"2147483647\"/>", 12,
+                  [](engine::Node* n) {
+                    EXPECT_NEAR(n->getRotation(), zorva::kMaxRepeatCount, 1e-2);
+                    EXPECT_EQ(n->runningActionCount(), 0u) << "the count is cut, not the runs";
+                    EXPECT_TRUE(engine::logcap::contains("is more than 10000"));
+                  }},
         TimedCase{"TintTo", "<TintTo duration=\"0.5\" color=\"#ff0000\"/>", 0.5f,
                   [](engine::Node* n) { EXPECT_EQ(n->getColor(), engine::Color3B(255, 0, 0)); }},
         TimedCase{"ResizeTo", "<ResizeTo duration=\"0.5\" size=\"20,10\"/>", 0.5f,

@@ -179,6 +179,23 @@ TEST_F(AccountStoreTest, TheAccountFileIsReadKeyByKeyAndABrokenOneIsNoAccount) {
   }
 }
 
+TEST_F(AccountStoreTest, AnAccountFileCutShortIsSetAsideBeforeAGuestRegistrationReplacesIt) {
+  const std::vector<uint8_t> bound = json::to_msgpack(json{{"token", "tok-bound"}, {"id", 12}, {"type", 1}});
+  const std::string cut(bound.begin(), bound.end() - 3);
+  writeAccountFile(cut);
+  store()->loadData();
+  EXPECT_EQ(store()->getAccountInfo(), nullptr);
+  EXPECT_TRUE(engine::logcap::contains("[Account] failed to parse account file"));
+
+  store()->signInAnonymously({});
+  settle();
+  ASSERT_EQ(registrations().size(), 1u);
+  EXPECT_EQ(readAccountFile()["token"], "tok-guest-1");
+  std::ifstream in(getAccountFile() + ".bad", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), cut) << "the bound account's token can be recovered";
+  EXPECT_FALSE(engine::logcap::contains("tok-bound"));
+}
+
 TEST_F(AccountStoreTest, A403ToARequestWithTheTokenSignsOutAndRegistersAFreshGuest) {
   writeAccount({{"token", "tok-old"}, {"id", 3}, {"name", "Bo"}, {"avatar", "https://img.example/bo.png"},
                 {"type", 1}, {"ts", 5}});

@@ -78,6 +78,9 @@ class Spawn : public ActionInterval {
 
 // The action `times` times (0 counts as 1); the inner action starts again for each run, so a
 // repeated move goes on from where the previous run ended. The count is finite at any size.
+// An inner action of no duration (up to kTolerance) runs once per frame, as in RepeatForever,
+// so a large count never holds a frame: once per step, done after `times` steps. A group or an
+// ease gives such a child one moment (one update), so there it runs once.
 class Repeat : public ActionInterval {
  public:
   static Repeat* create(FiniteTimeAction* action, unsigned times);
@@ -88,11 +91,13 @@ class Repeat : public ActionInterval {
   void stop() override;
   void step(float dt) override;
   void update(float t) override;
+  bool isDone() const override;
   FiniteTimeAction* getInnerAction() const { return inner_.get(); }
   unsigned getTimes() const { return times_; }
 
  private:
   void playTo(double now);
+  bool runsPerFrame() const;
 
   RefPtr<FiniteTimeAction> inner_;
   unsigned times_ = 1;

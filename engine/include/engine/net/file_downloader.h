@@ -1,12 +1,12 @@
 #pragma once
 // Downloads files over HTTP(S) with libcurl on a thread of the downloader's own.
 //
-// A download is written to storagePath + tempSuffix (parent folders are made) and renamed over
-// storagePath only when the reply was a whole 2xx body, so a failed download never replaces a
-// previous good file. Any other status fails with the text "HTTP status %d"; transport
-// failures carry libcurl's text. Progress, success and error handlers run on the GL thread,
-// through the main-thread queue. Destroying the downloader cancels its tasks without calling
-// any handler and removes their temporary files.
+// A download is written to storagePath + tempSuffix (parent folders are made), synced and
+// renamed over storagePath only when the reply was a whole 2xx body, so a failed download (or
+// a power cut) never replaces a previous good file. Any other status fails with the text
+// "HTTP status %d"; transport failures carry libcurl's text. Progress, success and error
+// handlers run on the GL thread, through the main-thread queue. Destroying the downloader
+// cancels its tasks without calling any handler and removes their temporary files.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -50,10 +50,30 @@ class FileSystem {
   // The whole file; an empty buffer when it cannot be found or read.
   Data readData(const std::string& name) const;
   std::string readText(const std::string& name) const;
-  // Whole-file writes go through a temporary file in the same folder and a rename, so a
-  // reader never sees half a file. The folder must exist.
-  bool writeData(const Data& data, const std::string& fullPath) const;
+  // Who may read a file a whole-file write makes: everyone the process's umask allows, or
+  // the owner alone (files that hold a secret).
+  enum class Access { Shared, OwnerOnly };
+  // Whole-file writes go through a temporary file in the same folder. The file is synced to
+  // storage before it is renamed over the old one, and the folder after, so a reader never
+  // sees half a file and a power cut leaves the old file or the new one, never an empty one.
+  // The folder must exist. A failure (open, write, sync, rename) leaves the old file as it
+  // was, answers false and logs one line.
+  bool writeData(const Data& data, const std::string& fullPath, Access access = Access::Shared) const;
   bool writeText(const std::string& text, const std::string& fullPath) const;
+  // The last steps of such a write for a temporary file written elsewhere (a download): syncs
+  // it, renames it over fullPath and syncs the folder. A plain file operation that needs no
+  // instance, for worker threads. On failure the temporary file is removed, the old file
+  // stays, one line is logged and errno tells why.
+  static bool replaceFile(const std::string& tempPath, const std::string& fullPath);
+
+  // How many copies setAside keeps.
+  static constexpr int kSetAsideCopies = 5;
+  // Moves (keepOriginal: copies) a file that cannot be used out of the way of the next write,
+  // so whatever it still holds can be recovered. The copies are named fullPath + ".bad",
+  // ".bad1", ".bad2" … up to kSetAsideCopies names, oldest first; when all are taken the
+  // oldest goes and the others move down one name, so the newest copies are never
+  // overwritten. Answers the copy's path, or "" (with a log line) when none could be made.
+  std::string setAside(const std::string& fullPath, bool keepOriginal = false) const;
 
   // Makes the folder and any missing parents; true when it exists afterwards.
   bool makeDirectory(const std::string& path) const;

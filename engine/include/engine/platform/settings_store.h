@@ -7,10 +7,10 @@
 //
 // A read with another type than the stored one converts and never fails: bool <-> numbers as
 // 0/1, numbers <-> decimal text, bool -> "true"/"false"; text that does not convert gives the
-// default. A settings file that cannot be read or parsed is set aside (renamed to
-// "settings.json.bad", or ".bad1", ".bad2", ... when that exists) and the store starts empty;
-// entries that cannot be understood are skipped, and a copy of the file is set aside the
-// same way. Meant for the GL thread.
+// default. A settings file that cannot be read or parsed is set aside (FileSystem::setAside:
+// "settings.json.bad", then ".bad1", ".bad2", ..., the newest few kept) and the store starts
+// empty; entries that cannot be understood are skipped, and a copy of the file is set aside
+// the same way. Meant for the GL thread.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -53,7 +53,7 @@ class SettingsStore {
   void load();
   void set(const char* key, Value value);
   bool lookup(const char* key, Value& out) const;
-  // Moves (or copies) the file to a free ".bad" name; answers where it went.
+  // Moves (or copies) the file aside; answers where it went.
   std::string setAside(bool keepOriginal) const;
 
   mutable std::mutex mutex_;
