@@ -1,0 +1,21 @@
+#pragma once
+// The dialogs the board scene opens at the turns of a level: the level-complete dialog after a
+// win, the revive countdown after a failure and the pause menu. They live above the play
+// library, so the game installs them here at launch (installGameHooks); without an installation
+// the scene opens nothing and logs one line, and the level stays where it ended.
+class GameScene;
+
+class PlayFlow {
+ public:
+  virtual ~PlayFlow() = default;
+  // Each answers whether a dialog opened.
+  virtual bool showLevelComplete(GameScene* scene, int stars) = 0;
+  virtual bool showCountDown(GameScene* scene, int failMode) = 0;
+  virtual bool showPauseMenu(GameScene* scene) = 0;
+};
+
+namespace playflow {
+// Not owned; null removes the installation.
+void install(PlayFlow* flow);
+PlayFlow* installed();
+}  // namespace playflow
