@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/resource_manager.h"
 #include "engine/base/log.h"
 #include "engine/scene/director.h"
 #include "engine/test/harness.h"
@@ -26,8 +27,10 @@ struct Stage {
   Puzzle* largest = nullptr;
 };
 
+std::unique_ptr<Stage> g_stage;
+
 Stage& stage() {
-  static Stage s = [] {
+  if (!g_stage) g_stage = std::make_unique<Stage>([] {
     engine::logcap::setEcho(false);
     Stage st;
     engine::test::HarnessConfig c;
@@ -54,8 +57,8 @@ Stage& stage() {
     st.largest->getData()->time = 100000;  // the benchmark never runs out of time
     st.h->runScene(engine::Scene::create());
     return st;
-  }();
-  return s;
+  }());
+  return *g_stage;
 }
 
 Puzzle* puzzleFor(int which) { return which == 0 ? stage().own.get() : stage().largest; }
@@ -74,9 +77,10 @@ GameScene* playable(int which) {
   return g;
 }
 
-void label(benchmark::State& state, int which) {
+void label(benchmark::State& state, int which, const std::string& more = "") {
   const PuzzleData* d = puzzleFor(which)->getData();
-  state.SetLabel(std::to_string(d->cols) + "x" + std::to_string(d->rows) + (which == 0 ? " full" : " largest shipped"));
+  state.SetLabel(std::to_string(d->cols) + "x" + std::to_string(d->rows) + (which == 0 ? " full" : " largest shipped") +
+                 more);
 }
 
 bool tapPair(GameScene* g) {
@@ -88,9 +92,13 @@ bool tapPair(GameScene* g) {
   return true;
 }
 
+// range(1) 1: the "res/game" sheet is held already, as it is when one board follows another
+// (both scenes hold it); 0: it is decoded from its file inside init, as after the chapter map.
 void BM_SceneInit(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   Stage& s = stage();
+  const bool warm = state.range(1) == 1;
+  if (warm) ResourceManager::shared()->requestResource("res/game");
   for (auto _ : state) {
     auto* g = new GameScene();
     g->init(puzzleFor(which), true, nullptr);
@@ -103,7 +111,8 @@ void BM_SceneInit(benchmark::State& state) {
     s.h->step();
     state.ResumeTiming();
   }
-  label(state, which);
+  if (warm) ResourceManager::shared()->releaseResource("res/game");
+  label(state, which, warm ? ", sheet held" : ", sheet decoded");
 }
 
 void BM_IdleFrame(benchmark::State& state) {
@@ -173,9 +182,17 @@ void BM_Shuffle(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_SceneInit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneInit)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TapToMatch)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Shuffle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+// The harness goes before the engine's own statics do.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_stage.reset();
+  return 0;
+}

@@ -226,6 +226,21 @@ TEST_F(GameSceneTest, TimeUpOpensTheCountdownOnceAndAReviveGoesOnToAWin) {
   EXPECT_EQ(flow.countdowns.size(), 1u);
 }
 
+TEST_F(GameSceneTest, TimeRunningOutWhileTheLastPairLeavesIsAWinAndNoFailure) {
+  GameScene* g = enter(ownLevel(2, 1, 1));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  const TilePair p = g->play()->board().autoFindMatchs().front();
+  tapTile(g, p.first);  // the clock starts
+  h.advance(0.95f);
+  tapTile(g, p.second);  // the final pair is chosen before the time is up
+  EXPECT_TRUE(g->play()->isGameOver());
+  h.advance(4);
+  EXPECT_TRUE(flow.countdowns.empty());
+  EXPECT_TRUE(g->play()->isLevelComplete());
+  EXPECT_EQ(flow.completed.size(), 1u);
+}
+
 TEST_F(GameSceneTest, ABombAtZeroFailsWithTheBombModeAndABombReviveClearsTheBombs) {
   ToolConfig bomb;
   bomb.enable = true;
