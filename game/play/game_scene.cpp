@@ -614,7 +614,7 @@ void GameScene::onTilesMoved(const std::vector<TileMove>& moves) {
     if (TileSprite* s = sprite(m.tile)) {
       s->cell = m.to;
       s->stopAllActions();
-      s->runAction(MoveTo::create(0.3f, toVec(metrics_.getCellCenter(m.to))));
+      s->runAction(EaseCubicInOut::create(MoveTo::create(0.4f, toVec(metrics_.getCellCenter(m.to)))));
     }
   if (observer_) observer_->onTilesMoved(moves);
 }

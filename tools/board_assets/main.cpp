@@ -5,14 +5,14 @@
 //
 //   board_assets <assets folder>           writes the files (they are kept in the repository)
 //   board_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/sounds.h"
+#include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
 
 namespace {
@@ -142,40 +142,22 @@ std::string silence() {
   return s;
 }
 
-bool sameText(const std::string& path, const std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (kept != text) std::fprintf(stderr, "%s differs from what the generator makes\n", path.c_str());
-  return kept == text;
-}
-
-bool writeText(const std::string& path, const std::string& text) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool check = argc == 3 && std::string(argv[1]) == "--check";
-  if (argc != 2 && !check) {
-    std::fprintf(stderr, "usage: %s [--check] <assets folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string root = std::string(argv[argc - 1]) + "/";
+  tools::GeneratorArgs kept;
+  if (!tools::parseGeneratorArgs(argc, argv, kept)) return 2;
   std::vector<Frame> f = frames();
   const int height = pack(f);
   const std::string text = plist(f, height);
   const Picture pic = draw(f, height);
-  bool ok = check ? sameText(root + "res/game.plist", text) && tools::samePng(root + "res/game.png", pic)
-                  : writeText(root + "res/game.plist", text) && tools::writePng(root + "res/game.png", pic);
+  const std::string sheet = kept.root + "res/game";
+  bool ok = kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
+                       : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
   const std::string quiet = silence();
   for (Sounds::EffectType t : kBoardSounds) {
-    const std::string path = root + Sounds::kEffectFiles[static_cast<size_t>(t)];
-    ok = (check ? sameText(path, quiet) : writeText(path, quiet)) && ok;
+    const std::string path = kept.root + Sounds::kEffectFiles[static_cast<size_t>(t)];
+    ok = (kept.check ? tools::sameText(path, quiet) : tools::writeText(path, quiet)) && ok;
   }
   return ok ? 0 : 1;
 }

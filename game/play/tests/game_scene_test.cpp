@@ -197,6 +197,35 @@ TEST_F(GameSceneTest, TheScoreLabelCountsUpOnlyAfterTheMatchDelay) {
   EXPECT_EQ(h.find("tiles")->getChildrenCount(), static_cast<ssize_t>(g->play()->board().tilesOnBoard()));
 }
 
+TEST_F(GameSceneTest, AShuffleFliesEveryTileToItsNewCellWhileTouchesAreBlocked) {
+  GameScene* g = enter(ownLevel(6, 6, 120));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  std::vector<IVec2> before;
+  for (const BoardTile& t : g->play()->board().tiles()) before.push_back(t.cell);
+  g->play()->pressRefresh();
+  h.step();
+  int moved = 0;
+  for (const BoardTile& t : g->play()->board().tiles()) moved += !(t.cell == before[static_cast<size_t>(t.id)]);
+  EXPECT_GT(moved, 0);
+  EXPECT_NE(g->touchShield(), nullptr);
+  const TilePair p = g->play()->board().autoFindMatchs().front();
+  tapTile(g, p.first);
+  EXPECT_EQ(g->play()->selected(), -1);
+  h.advance(0.65f);
+  for (int id : g->play()->board().tilesInGridOrder()) {
+    const IVec2 c = g->play()->board().tile(id).cell;
+    TileSprite* t = g->getTile(c);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->cell, c);
+    EXPECT_EQ(t->type, g->play()->board().tile(id).type);
+    EXPECT_NEAR(t->getPosition().x, g->cellCenter(c).x, 0.01f);
+    EXPECT_NEAR(t->getPosition().y, g->cellCenter(c).y, 0.01f);
+  }
+  h.advance(0.2f);
+  EXPECT_EQ(g->touchShield(), nullptr);
+}
+
 TEST_F(GameSceneTest, TimeUpOpensTheCountdownOnceAndAReviveGoesOnToAWin) {
   GameScene* g = enter(ownLevel(4, 4, 5));
   ASSERT_NE(g, nullptr);
