@@ -220,11 +220,11 @@ void GameScene::onEnter() {
 
 void GameScene::onEnterTransitionDidFinish() {
   BaseGameScene::onEnterTransitionDidFinish();
+  scheduleUpdate();
   if (tilesBuilt_) return;  // a second entry keeps the board it has
   createTiles();
   if (!restored_) showEnterAnimation();
   restored_ = false;
-  scheduleUpdate();
 }
 
 void GameScene::onExit() {
@@ -383,11 +383,16 @@ void GameScene::onKeyReleased(KeyCode key, Event*) {
 
 void GameScene::showMenuDialog() {
   if (!play_ || play_->isGameOver() || play_->touchesBlocked()) return;
-  if (!g_flow || !g_flow->showPauseMenu(this)) {
+  engine::Node* menu = g_flow ? g_flow->showPauseMenu(this) : nullptr;
+  if (!menu) {
     engine::log("[GameScene] no pause menu is installed");
     return;
   }
   play_->pause();
+  // A scene that is being replaced (restart, leaving) is no longer the current one then.
+  menu->setOnExitCallback([this] {
+    if (GameScene::getCurrent() == this && play_->isClockStarted()) play_->resume();
+  });
 }
 
 // ---- What the model tells

@@ -4,6 +4,9 @@
 // library, so the game installs them here at launch (installGameHooks); without an installation
 // the scene opens nothing and logs one line, and the level stays where it ended.
 class GameScene;
+namespace engine {
+class Node;
+}
 
 class PlayFlow {
  public:
@@ -11,7 +14,8 @@ class PlayFlow {
   // Each answers whether a dialog opened.
   virtual bool showLevelComplete(GameScene* scene, int stars) = 0;
   virtual bool showCountDown(GameScene* scene, int failMode) = 0;
-  virtual bool showPauseMenu(GameScene* scene) = 0;
+  // The pause menu added to the scene, or null; the scene stands still until it leaves the stage.
+  virtual engine::Node* showPauseMenu(GameScene* scene) = 0;
 };
 
 namespace playflow {

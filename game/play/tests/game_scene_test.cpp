@@ -40,10 +40,13 @@ class FlowDouble : public PlayFlow {
     countdowns.push_back(mode);
     return true;
   }
-  bool showPauseMenu(GameScene*) override {
+  engine::Node* showPauseMenu(GameScene* scene) override {
     ++pauses;
-    return true;
+    menu = engine::Node::create();
+    scene->addChild(menu, 500);
+    return menu;
   }
+  engine::Node* menu = nullptr;
   std::vector<int> completed, countdowns;
   int pauses = 0;
 };
@@ -371,6 +374,12 @@ TEST_F(GameSceneTest, BadInputIsRefusedSafely) {
   h.pressBack();
   EXPECT_EQ(flow.pauses, 1);
   EXPECT_FALSE(g->play()->isUpdateRunning());
+  // The clock stands still until the menu leaves.
+  const float left = g->gameState()->timeLeft;
+  h.advance(1);
+  EXPECT_FLOAT_EQ(g->gameState()->timeLeft, left);
+  flow.menu->removeFromParent();
+  EXPECT_TRUE(g->play()->isUpdateRunning());
 
   // A record that cannot be played leaves the running scene as it is.
   engine::RefPtr<Puzzle> broken(new Puzzle());
