@@ -485,7 +485,6 @@ void GameScene::onPairMatched(int first, int second, int sound) {
     s->dismiss(0, nullptr);
     sprites_[static_cast<size_t>(id)] = nullptr;
   }
-  combosShown_ = play_->comboCount();
   if (observer_) observer_->onPairMatched(first, second, sound);
 }
 
@@ -590,7 +589,7 @@ void GameScene::showMatchLightAnim(TileSprite* t1, TileSprite* t2) {
   if (!t1 || !t2) return;
   Node* box = Node::create();
   addChild(box, 400);
-  const int combo = combosShown_;
+  const int combo = play_->comboCount();  // this match is not counted yet
   const int k = combo == 0 ? 0 : (combo <= 2 ? 1 : 2);
   const float s = t1->getScale();
   const std::string dir = "game/merge" + std::to_string(k) + "/";

@@ -174,7 +174,6 @@ class GameScene : public BaseGameScene, public PlayListener {
   zorva::ShallowTouches* shield_ = nullptr;
   ConnectPath pendingPath_;
   int pendingTapped_ = -1;
-  int combosShown_ = 0;
 
   engine::Vec2 touchStart_;
   int touchId_ = -1;
