@@ -507,17 +507,17 @@ void GameScene::drawPath(const ConnectPath& path, Node* parent) const {
     const ConnectLine& line = path.lines[static_cast<size_t>(i)];
     const Vec2 a = toVec(metrics_.getCellCenter(line.start));
     const Vec2 b = toVec(metrics_.getCellCenter(line.end));
-    NineSliceSprite* piece = nullptr;
+    NineSliceSprite* stroke = nullptr;
     if (line.start.x == line.end.x) {
-      piece = zorva::makeNineSliceFromImage("game/pzline_vertical.png", Rect{9, 10, 2, 2});
-      if (piece) piece->setContentSize({18, std::fabs(b.y - a.y)});
+      stroke = zorva::makeNineSliceFromImage("game/pzline_vertical.png", Rect{9, 10, 2, 2});
+      if (stroke) stroke->setContentSize({18, std::fabs(b.y - a.y)});
     } else {
-      piece = zorva::makeNineSliceFromImage("game/pzline_horizon.png", Rect{10, 9, 2, 2});
-      if (piece) piece->setContentSize({std::fabs(b.x - a.x), 18});
+      stroke = zorva::makeNineSliceFromImage("game/pzline_horizon.png", Rect{10, 9, 2, 2});
+      if (stroke) stroke->setContentSize({std::fabs(b.x - a.x), 18});
     }
-    if (piece) {
-      piece->setPosition((a + b) / 2.f);
-      parent->addChild(piece);
+    if (stroke) {
+      stroke->setPosition((a + b) / 2.f);
+      parent->addChild(stroke);
     }
     ends.push_back(line.start);
     ends.push_back(line.end);
