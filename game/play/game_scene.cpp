@@ -16,6 +16,7 @@
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
+#include "framework/services/i18n/localization.h"
 #include "framework/services/util/nodes.h"
 #include "framework/services/util/screen.h"
 #include "framework/ui/button/flat_button.h"
@@ -24,6 +25,7 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/scene/scene_state.h"
 #include "framework/ui/scene/transitions.h"
+#include "framework/ui/text/label_factory.h"
 #include "framework/ui/widgets/progress_widgets.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "game/play/game_timer.h"
@@ -671,7 +673,61 @@ void GameScene::onRevived(bool afterBomb) {
 void GameScene::onBoardCleared() {
   if (timer_) timer_->onGameOver();
   showBarrierBreakAnim();
+  // The win show starts now; the model adds the bonus at 1.8 s and ends the show.
+  if (timer_) timer_->onWin(play_->timer().winRunDown());
+  showBonusStarsAnimation();
+  showLevelComplete();
   if (observer_) observer_->onBoardCleared();
+}
+
+void GameScene::showBonusStarsAnimation() {
+  const int count = LevelPlay::flyingStarCount(state_->timeLeft, state_->getTime());
+  if (count == 0 || !timer_) return;
+  Node* box = Node::create();
+  box->setName("bonus_stars");
+  addChild(box, 510);
+  if (Node* bg = zorva::findChildById<Node>(this, "progress_star_bg")) zorva::enableCascadeOpacityRecursively(bg);
+  const float r = std::floor(state_->timeLeft) / static_cast<float>(state_->getTime());
+  float f = std::min(r, 1.f);
+  float w = 0.3f;
+  for (int i = 0; i < count; ++i) {
+    Sprite* star = zorva::makeSpriteFromImage("game/pic_star_on.png");
+    if (!star) break;
+    star->setVisible(false);
+    box->addChild(star);
+    const float share = f;
+    auto* place = CallFunc::create([this, star, share] {
+      const Vec2 local{timer_->getContentSize().width * share, timer_->getContentSize().height / 2};
+      star->setPosition(convertToNodeSpace(timer_->convertToWorldSpace(local)));
+    });
+    auto* land = CallFunc::create([this] {
+      Sounds::playEffect(Sounds::kGameStar);
+      if (Node* bg = zorva::findChildById<Node>(this, "progress_star_bg"))
+        bg->runAction(Sequence::create(ScaleTo::create(0.05f, 0.88f), ScaleTo::create(0.045f, 1.f)));
+    });
+    star->runAction(Sequence::create(DelayTime::create(w + 1.0f), place, Show::create(),
+                                     EaseBackIn::create(MoveTo::create(0.8f, getFirstOffStarPos())),
+                                     FadeOut::create(0), DelayTime::create(0.1f), land, RemoveSelf::create(true)));
+    f = static_cast<float>(static_cast<double>(f) - 0.08);
+    w += 0.085f;
+  }
+  box->runAction(Sequence::create(DelayTime::create(w + 2.5f), RemoveSelf::create(true)));
+}
+
+void GameScene::showLevelComplete() {
+  engine::Label* banner = zorva::makeBoldLabel(this, zorva::L_STR("LEVEL COMPLETE"), 70, Color4B::WHITE);
+  if (!banner) return;
+  banner->setName("level_complete");
+  const Size visible = Director::getInstance()->getVisibleSize();
+  banner->setPosition(visible.width / 2, visible.height / 2 + 40);
+  banner->setTextColor({226, 188, 155, 255});
+  banner->enableOutline({76, 39, 13, 255}, 3);
+  banner->enableShadow({0, 0, 0, 15}, {0, -6}, 0);
+  banner->setOpacity(0);
+  const float width = banner->getContentSize().width;
+  if (width > 0 && 700.f / width < 1) banner->setScale(700.f / width);
+  banner->runAction(Sequence::create(DelayTime::create(1.3f), CallFunc::create([] { Sounds::playEffect(Sounds::kWin); }),
+                                     FadeIn::create(0.2f), DelayTime::create(1.6f), FadeOut::create(0.1f)));
 }
 
 void GameScene::showBarrierBreakAnim() {
@@ -683,7 +739,6 @@ void GameScene::showBarrierBreakAnim() {
 
 void GameScene::onTimeBonus(int seconds) {
   if (scoreController_ && seconds > 0) scoreController_->increaseBy(seconds, linear);
-  if (timer_) timer_->onWin(play_->timer().winRunDown());
   runProgressBar(0);
   if (observer_) observer_->onTimeBonus(seconds);
 }

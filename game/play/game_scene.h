@@ -91,6 +91,10 @@ class GameScene : public BaseGameScene, public PlayListener {
   virtual void showTileCannotMatch(TileSprite* s, TileSprite* t);
   virtual void updateScoreWithDelay(int points, float delay);
   engine::Vec2 getFirstOffStarPos() const;
+  // The win show: stars peel off the emptying timer bar and fly to the first unlit marker, and
+  // the "LEVEL COMPLETE" banner fades in and out.
+  void showBonusStarsAnimation();
+  void showLevelComplete();
 
   // ---- Reading back (tests, the simulator, benchmarks)
   LevelPlay* play() { return play_.get(); }

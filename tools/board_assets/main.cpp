@@ -121,12 +121,12 @@ std::string plist(const std::vector<Frame>& f, int height) {
   return s;
 }
 
-// The sounds of a tap, a match and its combo steps, a refused pair, a tool's match and the
-// barriers breaking.
+// The sounds of a tap, a match and its combo steps, a refused pair, a tool's match, the
+// barriers breaking, a bonus star landing and the win.
 constexpr Sounds::EffectType kBoardSounds[] = {
     Sounds::kTileClick, Sounds::kMatchSingle, Sounds::kCombo1,    Sounds::kCombo2, Sounds::kCombo3,
     Sounds::kCombo4,    Sounds::kCombo5,      Sounds::kCombo6,    Sounds::kCombo7, Sounds::kMatchFail,
-    Sounds::kHammer,    Sounds::kBlock,
+    Sounds::kHammer,    Sounds::kBlock,       Sounds::kGameStar,  Sounds::kWin,
 };
 
 // Four frames of MPEG-1 layer III at 128 kbit/s and 44.1 kHz whose bodies are all zero: a tenth

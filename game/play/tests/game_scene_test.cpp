@@ -133,6 +133,12 @@ TEST_F(GameSceneTest, ALevelPlayedByTapsIsWonWithItsTimeBonusStarsAndRecord) {
   ASSERT_NE(g, nullptr);
   EXPECT_TRUE(analytics.has("Game_enter"));
   const int points = playToTheEnd(g);
+  // The win show: one star per 0.08 of the time left peels off the timer bar, and the banner.
+  engine::Node* bonus = h.find("bonus_stars");
+  ASSERT_NE(bonus, nullptr);
+  EXPECT_EQ(bonus->getChildrenCount(),
+            LevelPlay::flyingStarCount(g->gameState()->timeLeft, g->gameState()->getTime()));
+  EXPECT_NE(h.find("level_complete"), nullptr);
   ASSERT_TRUE(h.runUntil([&] { return g->play()->isLevelComplete(); }, 10));
   GameState* s = g->gameState();
   EXPECT_EQ(s->tilesLeft, 0);
