@@ -78,6 +78,21 @@ std::vector<int> dealPairedFaces(const PuzzleData& data, RandomSource& rng) {
   return out;
 }
 
+TilePair chooseBotPair(const Board& board, const std::vector<TilePair>& pairs, RandomSource& rng) {
+  const TilePair* urgent = nullptr;
+  float least = std::numeric_limits<float>::infinity();
+  for (const TilePair& p : pairs)
+    for (int id : {p.first, p.second}) {
+      const BoardTile& t = board.tile(id);
+      if (t.tool == ToolKind::Bomb && t.bomb.remaining < least) {
+        least = t.bomb.remaining;
+        urgent = &p;
+      }
+    }
+  if (urgent) return *urgent;
+  return pairs[static_cast<size_t>(rng.between(0, static_cast<int>(pairs.size()) - 1))];
+}
+
 namespace {
 
 class BotListener : public PlayListener {
@@ -92,23 +107,6 @@ class BotListener : public PlayListener {
   int failMode = -1;
   int accepted = 0;
 };
-
-// The pair the bot taps: the bomb closest to going off first, otherwise any pair the search
-// found.
-TilePair choosePair(const Board& board, const std::vector<TilePair>& pairs, RandomSource& rng) {
-  const TilePair* urgent = nullptr;
-  float least = std::numeric_limits<float>::infinity();
-  for (const TilePair& p : pairs)
-    for (int id : {p.first, p.second}) {
-      const BoardTile& t = board.tile(id);
-      if (t.tool == ToolKind::Bomb && t.bomb.remaining < least) {
-        least = t.bomb.remaining;
-        urgent = &p;
-      }
-    }
-  if (urgent) return *urgent;
-  return pairs[static_cast<size_t>(rng.between(0, static_cast<int>(pairs.size()) - 1))];
-}
 
 // The longest single step of the level clock between the bot's decisions.
 constexpr double kMaxStep = 0.1;
@@ -144,7 +142,7 @@ BotResult playLevelByBot(PuzzleData* data, const BotOptions& options) {
         // Nothing to match and no shuffle under way: the refresh tool.
         play.pressRefresh();
       } else {
-        const TilePair p = choosePair(play.board(), pairs, botRng);
+        const TilePair p = chooseBotPair(play.board(), pairs, botRng);
         const int before = listener.accepted;
         play.tapTile(p.first);
         play.tapTile(p.second);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/play/board.h"
 #include "game/play/puzzle_data.h"
 #include "game/play/random_source.h"
 
@@ -50,5 +51,8 @@ struct BotResult {
 // Faces in pairs over the record's tile cells (face 1, 1, 2, 2, ... cycling through typeCnt),
 // dealt at random; index x + cols x y, 0 for cells without a tile.
 std::vector<int> dealPairedFaces(const PuzzleData& data, RandomSource& rng);
+// The pair the bot taps among the matchable pairs (not empty): the bomb closest to going off
+// first, otherwise one drawn at random.
+TilePair chooseBotPair(const Board& board, const std::vector<TilePair>& pairs, RandomSource& rng);
 // Plays the level once. The record is shared with the play state and left as it was.
 BotResult playLevelByBot(PuzzleData* data, const BotOptions& options);

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "engine/base/log.h"
+#include "framework/ui/scene/scene_state.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/json_read.h"
+#include "game/play/game_scene.h"
 #include "game/play/linked_services.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
@@ -109,4 +111,15 @@ void Puzzle::setData(PuzzleData* data) { data_ = data; }
 void from_json(const nlohmann::json& value, Puzzle& puzzle) {
   if (const nlohmann::json* id = zorva::findMember(value, "id"); id && id->is_number())
     puzzle.setId(zorva::asInt(*id, puzzle.getId()));
+}
+
+void Puzzle::startPlay() {
+  bool ok = getData() != nullptr;
+  if (!ok) ok = loadVarientData() || loadBuiltinData();
+  if (!ok) {
+    engine::log("[Puzzle] level %d cannot be started: its record did not load", getLevel());
+    return;
+  }
+  const char* transition = GameScene::getCurrent() ? "trans/game_to_game" : "trans/jigsaw_to_game";
+  zorva::replaceSceneWithAnim<GameScene>(transition, this, false, static_cast<GameState*>(nullptr));
 }

@@ -51,6 +51,10 @@ class Puzzle : public engine::Ref {
   bool isLocked() const;
   bool isTutorialPuzzle() const;
   bool needShowTutorial() const;
+  // Enters the level: the record is loaded when it is not held yet, then the board scene comes
+  // in ("trans/game_to_game" from a running board, else "trans/jigsaw_to_game"). A record that
+  // cannot be loaded leaves the running scene as it is.
+  void startPlay();
 
   // Loads the record unless it is held already (variant first, then the package); the callback,
   // when set, hears whether a record is held. Synchronous.

@@ -1,10 +1,21 @@
 // The desktop host of the game. It drives the engine through the desktop glue on the virtual
 // clock, the way the platform's glue drives it on a device. The game's entry point is not part
-// of the build yet, so it runs an empty scene for a few frames and reports what happened.
+// of the build yet, so without a level it runs an empty scene for a few frames and reports what
+// happened.
 //
 //   game-sim                     the headless run
 //   game-sim --check-levels      the level check over the shipped worlds (below)
 //     [--assets DIR] [--seconds-per-pair S]
+//   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h)
+//     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR]
+//
+// The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
+// "scene" {name}, "level_start" {level, cols, rows, time, grid}, "tap" {cell},
+// "match" {cells: [tapped, selected], by: "tap", "rocket" or "wand" (a tool's pair has no path
+// and scores nothing), path: [[x1,y1,x2,y2], ...] in the path's order, points, score after it,
+// grid just before the pair left}, "shuffle" and "move" {grid after},
+// "level_end" {level, won, score, stars, time_left, fail_mode (-1 for a win)}. A grid lists its
+// rows from the bottom, each cell's face, 0 for empty and -1 for a barrier.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +27,7 @@
 #include "engine/platform/file_system.h"
 #include "game/play/level_check.h"
 #include "game/play/world_data.h"
+#include "tools/sim/board_run.h"
 
 // ---- The level check: every world and level of the world list is loaded through the world
 // list and the level records, the data check runs, and then a bot plays every level through the
@@ -130,6 +142,8 @@ constexpr engine::Size kFrame = {1080, 2400};
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keep our lines in order with the engine log on stderr
   bool checkLevels = false;
+  bool board = false;
+  BoardRunOptions boardOptions;
   std::string assets = TM_ASSETS_DIR;
   float secondsPerPair = 1.5f;
   for (int i = 1; i < argc; ++i) {
@@ -140,12 +154,33 @@ int main(int argc, char** argv) {
       assets = argv[++i];
     } else if (arg == "--seconds-per-pair" && i + 1 < argc) {
       secondsPerPair = std::strtof(argv[++i], nullptr);
+    } else if (arg == "--level" && i + 1 < argc) {
+      board = true;
+      boardOptions.first = boardOptions.last = std::atoi(argv[++i]);
+    } else if (arg == "--levels" && i + 1 < argc && std::sscanf(argv[i + 1], "%d-%d", &boardOptions.first,
+                                                                &boardOptions.last) == 2) {
+      board = true;
+      ++i;
+    } else if (arg == "--seed" && i + 1 < argc) {
+      boardOptions.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--journal" && i + 1 < argc) {
+      boardOptions.journal = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: game-sim [--check-levels [--assets DIR] [--seconds-per-pair S]]\n");
+      std::fprintf(stderr,
+                   "usage: game-sim [--check-levels [--assets DIR] [--seconds-per-pair S]]\n"
+                   "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n");
       return 2;
     }
   }
   if (checkLevels) return levelcheck::run(assets, secondsPerPair);
+  if (board) {
+    if (!(secondsPerPair > 0) || boardOptions.first < 1 || boardOptions.last < boardOptions.first) {
+      std::fprintf(stderr, "game-sim: the levels are counted from 1 and the pace must be above 0\n");
+      return 2;
+    }
+    boardOptions.secondsPerPair = secondsPerPair;
+    return runBoardLevels(assets, boardOptions);
+  }
   engine::clock::setWallBase(static_cast<int64_t>(std::time(nullptr)));
   engine::random::seedFromSystem();
 

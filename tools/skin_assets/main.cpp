@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "game/skins/skin.h"
+#include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
 
 namespace {
@@ -110,29 +109,13 @@ Picture background(int folder) {
   return pic;
 }
 
-bool writeText(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  return static_cast<bool>(out);
-}
-
-bool sameText(const std::string& path, const std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (kept != text) std::fprintf(stderr, "%s differs from the generated sheet\n", path.c_str());
-  return kept == text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool check = argc == 3 && std::string(argv[1]) == "--check";
-  if (argc != 2 && !check) {
-    std::fprintf(stderr, "usage: %s [--check] <assets folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string root = std::string(argv[argc - 1]) + "/";
+  tools::GeneratorArgs args;
+  if (!tools::parseGeneratorArgs(argc, argv, args)) return 2;
+  const bool check = args.check;
+  const std::string& root = args.root;
   bool ok = true;
   auto emitPng = [&](const std::string& rel, const Picture& pic) {
     std::error_code ec;
@@ -140,7 +123,7 @@ int main(int argc, char** argv) {
     ok = (check ? samePng(root + rel, pic) : writePng(root + rel, pic)) && ok;
   };
   auto emitText = [&](const std::string& rel, const std::string& text) {
-    ok = (check ? sameText(root + rel, text) : writeText(root + rel, text)) && ok;
+    ok = (check ? tools::sameText(root + rel, text) : tools::writeText(root + rel, text)) && ok;
   };
 
   const std::vector<TileSkin> skins = makeTileSkinCatalogue();

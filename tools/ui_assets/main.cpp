@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
 
 namespace {
@@ -57,12 +58,10 @@ Picture bubbleArrow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool check = argc == 3 && std::string(argv[1]) == "--check";
-  if (argc != 2 && !check) {
-    std::fprintf(stderr, "usage: %s [--check] <assets folder>\n", argv[0]);
-    return 2;
-  }
-  const std::string root = std::string(argv[argc - 1]) + "/";
+  tools::GeneratorArgs args;
+  if (!tools::parseGeneratorArgs(argc, argv, args)) return 2;
+  const bool check = args.check;
+  const std::string& root = args.root;
   const std::vector<std::pair<std::string, Picture>> pictures = {
       {"spine/icon_alert.png", alertDot()},
       {"kdui/widget/bubble_name.png", bubble()},

@@ -1,0 +1,843 @@
+#include "game/play/game_scene.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "app/settings.h"
+#include "app/sounds.h"
+#include "engine/actions/action_ease.h"
+#include "engine/actions/action_instant.h"
+#include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/events/event_dispatcher.h"
+#include "engine/render/nine_slice_sprite.h"
+#include "engine/render/progress_timer.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/text/label.h"
+#include "framework/services/i18n/localization.h"
+#include "framework/services/util/nodes.h"
+#include "framework/services/util/screen.h"
+#include "framework/ui/button/flat_button.h"
+#include "framework/ui/dialog/factories.h"
+#include "framework/ui/dialog/touch_shield.h"
+#include "framework/ui/layout/placement.h"
+#include "framework/ui/scene/scene_state.h"
+#include "framework/ui/scene/transitions.h"
+#include "framework/ui/text/label_factory.h"
+#include "framework/ui/widgets/progress_widgets.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "game/play/game_timer.h"
+#include "game/play/tile_decor_manager.h"
+#include "game/skins/skin_manager.h"
+#include "game/play/play_flow.h"
+#include "game/play/tile_generator.h"
+#include "game/play/tile_sprite.h"
+#include "game/play/user_data.h"
+#include "game/play/world_data.h"
+#include "platform/mellix/mellix.h"
+#include "platform/stats.h"
+
+using namespace engine;
+
+namespace {
+
+PlayFlow* g_flow = nullptr;
+
+float linear(float t) { return t; }
+
+Vec2 toVec(const CellPoint& p) { return {p.x, p.y}; }
+
+// The lower edge of a bar and the upper edge of the other, as the layout placed them.
+int lowerEdge(Node* n) {
+  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
+  return static_cast<int>(n->getPosition().y - ay * n->getContentSize().height);
+}
+int upperEdge(Node* n) {
+  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
+  return static_cast<int>(n->getPosition().y + ay * n->getContentSize().height);
+}
+
+}  // namespace
+
+namespace playflow {
+void install(PlayFlow* flow) { g_flow = flow; }
+PlayFlow* installed() { return g_flow; }
+}  // namespace playflow
+
+GameScene::GameScene() : rng_(engine::random::engine()) {}
+GameScene::~GameScene() = default;
+
+GameScene* GameScene::getCurrent() { return dynamic_cast<GameScene*>(BaseGameScene::getCurrent()); }
+
+// ---- Set-up
+
+bool GameScene::init(zorva::SceneState* s) {
+  restored_ = true;
+  Puzzle* puzzle = s ? s->getObjectAs<Puzzle>("puzzle") : nullptr;
+  if (!puzzle) {
+    engine::log("[GameScene] the saved scene holds no puzzle; nothing to restore");
+    return false;
+  }
+  return init(puzzle, s->getObjectAs<GameState>("state") != nullptr, nullptr);
+}
+
+bool GameScene::init(Puzzle* puzzle, bool isRestart, GameState* state) {
+  if (!puzzle) {
+    engine::log("[GameScene] no puzzle to play");
+    return false;
+  }
+  if (!puzzle->getData() && !puzzle->loadVarientData() && !puzzle->loadBuiltinData()) {
+    engine::log("[GameScene] level %d has no record that can be played", puzzle->getLevel());
+    return false;
+  }
+  if (!BaseScene::init(static_cast<zorva::SceneState*>(nullptr))) return false;
+  puzzle_ = puzzle;
+  updateGameEnterCount();
+  setContent("game_scene");
+  isRestart_ = isRestart;
+  if (state) {
+    state_ = state;
+  } else {
+    auto* fresh = new GameState(puzzle->getData(), &rng_);
+    if (UserData::shared()->getCurWorldIndex() >= 1)
+      fresh->reduceTileTypeByRetryCount(UserData::shared()->getRetryCount());
+    state_ = fresh;
+    fresh->release();
+  }
+  LevelPlay::Options options;
+  options.playQuestionSwitch = mellix::getIntConfig("play_question_switch");
+  play_ = std::make_unique<LevelPlay>(state_.get(), rng_, this, nullptr, options);
+
+  top_ = zorva::findChildById<Node>(this, "top");
+  bottom_ = zorva::findChildById<Node>(this, "bottom");
+  if (bottom_) bottom_->setPositionY(bottom_->getPosition().y + 50);
+  const Size visible = Director::getInstance()->getVisibleSize();
+  const int top = top_ ? lowerEdge(top_) : 0;
+  const int bottom = bottom_ ? upperEdge(bottom_) : static_cast<int>(zorva::getSafeAreaRect().maxY());
+  metrics_.setSize(state_->getCols(), state_->getRows(), top, bottom, visible.width);
+
+  createBarriers();
+  initTimerProgress();
+  initMenu();
+  initProgressBar();
+  if (!restored_) {
+    if (top_) top_->setVisible(false);
+    if (bottom_) bottom_->setVisible(false);
+  }
+  onGameEnterEvents();
+  return true;
+}
+
+zorva::SceneState* GameScene::getState() {
+  zorva::SceneState* s = zorva::makeState<GameScene>();
+  s->setObject("puzzle", puzzle_.get());
+  s->setObject("state", state_.get());
+  return s;
+}
+
+void GameScene::updateGameEnterCount() {
+  const int n = Settings::getInt(Settings::kTotalEnterGameCount, 0) + 1;
+  Settings::set(Settings::kTotalEnterGameCount, n);
+  Stats::setUserProperty("it_lv_count", n);
+}
+
+void GameScene::onGameEnterEvents() {
+  if (!isRestart_)
+    Stats::onEvent("Game_enter", {{"level", puzzle_->getStatKey()}, {"game_type", "classic"},
+                                  {"index", puzzle_->getLevel()}});
+  if (puzzle_->getWorld() && puzzle_->getIndex() == 0)
+    Stats::onEvent("Big_puzzle_enter_" + std::to_string(puzzle_->getWorldIndex() + 1));
+}
+
+void GameScene::createBarriers() {
+  if (!barrierLayer_) {
+    barrierLayer_ = Node::create();
+    barrierLayer_->setName("barriers");
+    addChild(barrierLayer_, 100);
+  }
+  for (int x = 0; x < state_->getCols(); ++x)
+    for (int y = 0; y < state_->getRows(); ++y) {
+      if (!state_->isBarrier({x, y})) continue;
+      Sprite* b = zorva::makeSpriteFromImage("game/barrier.png");
+      if (!b) continue;
+      b->setScale(metrics_.cellWidth / 172.f);
+      b->setPosition(toVec(metrics_.getCellCenter({x, y})));
+      b->setOpacity(0);
+      barrierLayer_->addChild(b);
+    }
+  zorva::enableCascadeOpacityRecursively(barrierLayer_);
+}
+
+void GameScene::initTimerProgress() {
+  Node* holder = zorva::findChildById<Node>(this, "bg_progress_timer");
+  timer_ = zorva::make<GameTimer>(holder ? holder : this, state_->getTime());
+  if (timer_ && holder) {
+    const Size s = holder->getContentSize();
+    timer_->setPosition(s.width / 2, s.height / 2);
+  }
+}
+
+void GameScene::initMenu() {
+  auto bind = [this](const char* id, void (GameScene::*fn)()) {
+    if (auto* b = zorva::findChildById<zorva::FlatButton>(this, id)) b->setCallBack([this, fn] { (this->*fn)(); });
+  };
+  bind("btn_back", &GameScene::showMenuDialog);
+  auto tool = [this](const char* id, void (LevelPlay::*fn)()) {
+    if (auto* b = zorva::findChildById<zorva::FlatButton>(this, id)) b->setCallBack([this, fn] { ((*play_).*fn)(); });
+  };
+  tool("btn_hints", &LevelPlay::pressHint);
+  tool("btn_refresh", &LevelPlay::pressRefresh);
+  tool("btn_wand", &LevelPlay::pressWand);
+}
+
+void GameScene::initProgressBar() {
+  if (auto* name = zorva::findChildById<Label>(this, "level_name")) {
+    if (UserData::shared()->isAllWorldsDone())
+      name->setVisible(false);
+    else
+      name->setString(std::to_string(puzzle_->getLevel()));
+  }
+  scoreLabel_ = zorva::findChildById<Label>(this, "label_score");
+  scoreController_ = scoreLabel_ ? zorva::ScoreController::create(scoreLabel_) : nullptr;
+  if (scoreController_) scoreController_->setScore(state_->score);
+  progressBar_ = zorva::findChildById<ProgressTimer>(this, "progress_star");
+  const char* names[3] = {"star1", "star2", "star3"};
+  const float w = progressBar_ ? progressBar_->getContentSize().width * progressBar_->getScaleX()
+                               : Director::getInstance()->getVisibleSize().width;
+  const float shift[3] = {6, 18, 30};
+  for (int i = 0; i < 3; ++i) {
+    stars_[static_cast<size_t>(i)] = zorva::findChildById<Sprite>(this, names[i]);
+    if (Sprite* s = stars_[static_cast<size_t>(i)]) s->setPositionX(w * state_->getScoreSlot(i) - shift[i]);
+  }
+}
+
+// ---- Stage
+
+void GameScene::onEnter() {
+  BaseGameScene::onEnter();
+  zorva::registerKeyboardEvents(this);
+}
+
+void GameScene::onEnterTransitionDidFinish() {
+  BaseGameScene::onEnterTransitionDidFinish();
+  scheduleUpdate();
+  if (tilesBuilt_) return;  // a second entry keeps the board it has
+  createTiles();
+  if (!restored_) showEnterAnimation();
+  restored_ = false;
+}
+
+void GameScene::onExit() {
+  unscheduleUpdate();
+  BaseGameScene::onExit();
+}
+
+// ---- Board build and entry
+
+void GameScene::applyTileSkin() {
+  // The active skin's sheet may have left the frame cache with an earlier scene's caches.
+  const TileSkin* skin = SkinManager::shared()->getActiveTileSkin();
+  if (skin && !engine::SpriteFrameCache::getInstance()->findFrame(TileDecorManager::shared()->getTileBg()))
+    skin->loadRes();
+}
+
+void GameScene::createTiles() {
+  applyTileSkin();
+  if (!tileLayer_) {
+    tileLayer_ = Node::create();
+    addChild(tileLayer_, 100);
+  }
+  tileLayer_->setName("tiles");
+  std::vector<int> faces = TileGenerator::generate(state_->data.get(), rng_);
+  if (faces.empty()) engine::log("[GameScene] level %d deals no tiles", puzzle_->getLevel());
+  play_->start(faces);
+  tilesBuilt_ = true;
+  const Board& board = play_->board();
+  sprites_.assign(board.tiles().size(), nullptr);
+  for (int id : board.tilesInGridOrder()) makeTileSprite(id);
+  if (!restored_) showTileInitAnimation();
+  zorva::enableCascadeOpacityRecursively(tileLayer_);
+  syncShield();
+}
+
+TileSprite* GameScene::makeTileSprite(int id) {
+  const BoardTile& t = play_->board().tile(id);
+  TileSprite* s = zorva::make<TileSprite>(nullptr, t.type, t.cell, metrics_.cellWidth);
+  if (!s) return nullptr;  // the skin lacks its background frame: the cell shows nothing
+  s->setPosition(toVec(metrics_.getCellCenter(t.cell)));
+  tileLayer_->addChild(s, 100);
+  sprites_[static_cast<size_t>(id)] = s;
+  return s;
+}
+
+void GameScene::showTileInitAnimation() {
+  initAnimating_ = true;
+  createShallowTouches();
+  const Size visible = Director::getInstance()->getVisibleSize();
+  const Vec2 centre{visible.width / 2, visible.height / 2};
+  for (int id : play_->board().tilesInGridOrder()) {
+    TileSprite* s = sprite(id);
+    if (!s) continue;
+    const Vec2 target = s->getPosition();
+    s->setPosition(centre + (target - centre) / 3.f);
+    s->runAction(MoveTo::create(0.2f, target));
+  }
+  for (Node* b : barrierLayer_->getChildren()) b->runAction(FadeIn::create(0.32f));
+  const float wait = state_->miniEventGame ? 1.0f : 0.3f;
+  scheduleOnce(
+      [this](float) {
+        initAnimating_ = false;
+        syncShield();
+      },
+      wait, "init_animate_finish");
+}
+
+void GameScene::showEnterAnimation() {
+  const Rect safe = zorva::getSafeAreaRect();
+  const Size visible = Director::getInstance()->getVisibleSize();
+  const float topOffset = visible.height - safe.maxY() + 120;
+  const float bottomOffset = safe.minY() + 300;
+  auto slide = [](Node* bar, float dy) {
+    if (!bar) return;
+    bar->setPositionY(bar->getPosition().y - dy);
+    bar->runAction(Sequence::create(DelayTime::create(0), Show::create(),
+                                    EaseCubicOut::create(MoveBy::create(0.3f, {0, dy}))));
+  };
+  slide(top_, -topOffset);
+  slide(bottom_, bottomOffset);
+}
+
+void GameScene::createShallowTouches() {
+  if (shield_) return;
+  shield_ = zorva::make<zorva::ShallowTouches>(nullptr);
+  if (shield_) addChild(shield_, 1000);
+}
+
+void GameScene::removeShallowTouches() {
+  if (!shield_) return;
+  shield_->removeFromParent();
+  shield_ = nullptr;
+}
+
+void GameScene::syncShield() {
+  if (initAnimating_ || (play_ && play_->touchesBlocked()))
+    createShallowTouches();
+  else
+    removeShallowTouches();
+}
+
+// ---- Frames and input
+
+void GameScene::update(float dt) {
+  play_->advance(dt);
+  if (timer_ && play_->isUpdateRunning()) timer_->updateProgress(play_->timer());
+  syncShield();
+}
+
+TileSprite* GameScene::sprite(int tile) const {
+  return tile >= 0 && tile < static_cast<int>(sprites_.size()) ? sprites_[static_cast<size_t>(tile)] : nullptr;
+}
+
+TileSprite* GameScene::getTile(const IVec2& cell) const { return sprite(play_->board().tileAt(cell)); }
+
+TileSprite* GameScene::getTile(const Vec2& point) const {
+  const float half = metrics_.cellWidth / 2;
+  for (int id : play_->board().tilesInGridOrder()) {
+    TileSprite* s = sprite(id);
+    if (!s) continue;
+    const Vec2 c = toVec(metrics_.getCellCenter(s->cell));
+    if (std::fabs(point.x - c.x) <= half && std::fabs(point.y - c.y) <= half) return s;
+  }
+  return nullptr;
+}
+
+Vec2 GameScene::cellCenter(const IVec2& cell) const { return convertToWorldSpace(toVec(metrics_.getCellCenter(cell))); }
+
+bool GameScene::onTouchBegan(Touch* touch, Event*) {
+  if (!play_ || play_->isGameOver() || touchId_ >= 0) return false;  // one finger at a time
+  touchId_ = touch->getId();
+  touchStart_ = touch->getLocation();
+  return true;
+}
+
+void GameScene::onTouchEnded(Touch* touch, Event*) {
+  if (touch->getId() != touchId_) return;
+  touchId_ = -1;
+  if (play_->isGameOver() || play_->touchesBlocked()) return;
+  const Vec2 end = convertToNodeSpace(touch->getLocation());
+  const Vec2 d = touch->getLocation() - touchStart_;
+  if (std::sqrt(d.x * d.x + d.y * d.y) > metrics_.cellWidth) return;  // a drag
+  TileSprite* t = getTile(end);
+  if (!t) return;
+  play_->tapCell(t->cell);
+  Sounds::playEffect(Sounds::kTileClick);
+}
+
+void GameScene::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }
+
+void GameScene::onKeyPressed(KeyCode, Event*) {}
+
+void GameScene::onKeyReleased(KeyCode key, Event*) {
+  if (zorva::isBackKey(key)) showMenuDialog();
+}
+
+void GameScene::showMenuDialog() {
+  if (!play_ || play_->isGameOver() || play_->touchesBlocked()) return;
+  engine::Node* menu = g_flow ? g_flow->showPauseMenu(this) : nullptr;
+  if (!menu) {
+    engine::log("[GameScene] no pause menu is installed");
+    return;
+  }
+  play_->pause();
+  // A scene that is being replaced (restart, leaving) is no longer the current one then.
+  menu->setOnExitCallback([this] {
+    if (GameScene::getCurrent() == this && play_->isClockStarted()) play_->resume();
+  });
+}
+
+// ---- What the model tells
+
+void GameScene::onTileSelected(int tile) {
+  if (TileSprite* t = sprite(tile)) t->showSelectedAnimation(this, true);
+  if (observer_) observer_->onTileSelected(tile);
+}
+
+void GameScene::onTileDeselected(int tile) {
+  if (TileSprite* t = sprite(tile)) t->dismissSelectedAnimation();
+  if (observer_) observer_->onTileDeselected(tile);
+}
+
+void GameScene::onTileBounced(int tile) {
+  if (TileSprite* t = sprite(tile)) t->showClickAnimation();
+  if (observer_) observer_->onTileBounced(tile);
+}
+
+void GameScene::onPairRefused(int selected, int tapped) {
+  showTileCannotMatch(sprite(selected), sprite(tapped));
+  if (observer_) observer_->onPairRefused(selected, tapped);
+}
+
+void GameScene::showTileCannotMatch(TileSprite* s, TileSprite* t) {
+  Sounds::playEffect(Sounds::kMatchFail);
+  if (Settings::getBool(Settings::kVibrationOn, true)) mellix::vibrate();
+  stopHints();
+  if (s) s->shake();
+  if (t) t->shake();
+}
+
+void GameScene::stopHints() {
+  for (TileSprite* s : sprites_)
+    if (s && s->hinting) s->stopHintAnimation(0);
+}
+
+void GameScene::onPairAccepted(int tapped, int selected, const ConnectPath& path, float delay) {
+  TileSprite* t = sprite(tapped);
+  TileSprite* s = sprite(selected);
+  if (t) t->matched = true;
+  if (s) {
+    s->matched = true;
+    s->setGlow(false);
+  }
+  for (TileSprite* h : sprites_)
+    if (h && h->hinting) h->stopHintAnimation(0.2f);
+  pendingPath_ = path;
+  pendingTapped_ = tapped;
+  syncShield();
+  if (observer_) observer_->onPairAccepted(tapped, selected, path, delay);
+}
+
+void GameScene::onScore(int points, float labelDelay) {
+  updateScoreWithDelay(points, labelDelay);
+  runProgressBar(labelDelay);
+  if (observer_) observer_->onScore(points, labelDelay);
+}
+
+void GameScene::updateScoreWithDelay(int points, float delay) {
+  char key[48];
+  std::snprintf(key, sizeof key, "add_score_%d", static_cast<int>(state_->elapsed * 1000));
+  scheduleOnce(
+      [this, points](float) {
+        if (scoreController_) scoreController_->increaseBy(points, linear);
+      },
+      delay, key);
+}
+
+void GameScene::runProgressBar(float wait) {
+  if (!progressBar_) return;
+  progressBar_->runAction(
+      Sequence::create(DelayTime::create(wait), ProgressTo::create(0.4f, state_->getScorePercent())));
+}
+
+void GameScene::onPairMatched(int first, int second, int sound) {
+  TileSprite* a = sprite(first);
+  TileSprite* b = sprite(second);
+  if (pendingTapped_ >= 0 && (pendingTapped_ == first || pendingTapped_ == second)) {
+    TileSprite* t = sprite(pendingTapped_);
+    if (t) t->setGlow(false);
+    showMatchAnimation(t, t == a ? b : a, pendingPath_);
+    pendingTapped_ = -1;
+  }
+  if (sound >= 0) Sounds::playEffect(static_cast<Sounds::EffectType>(sound));
+  for (int id : {first, second}) {
+    TileSprite* s = sprite(id);
+    if (!s) continue;
+    s->stopAllActions();
+    s->dismiss(0, nullptr);
+    sprites_[static_cast<size_t>(id)] = nullptr;
+  }
+  if (observer_) observer_->onPairMatched(first, second, sound);
+}
+
+void GameScene::showMatchAnimation(TileSprite* t, TileSprite* s, const ConnectPath& path) {
+  Node* layer = Node::create();
+  addChild(layer, 500);
+  drawPath(path, layer);
+  drawStars(path);
+  showMatchLightAnim(t, s);
+  zorva::enableCascadeOpacityRecursively(layer);
+  layer->setOpacity(0);
+  layer->runAction(Sequence::create(DelayTime::create(0.05f), FadeIn::create(0.1f), DelayTime::create(0.2f),
+                                    FadeOut::create(0.1f), RemoveSelf::create(true)));
+}
+
+void GameScene::drawPath(const ConnectPath& path, Node* parent) const {
+  if (!parent || path.count == 0) return;
+  std::vector<IVec2> ends;
+  for (int i = 0; i < path.count; ++i) {
+    const ConnectLine& line = path.lines[static_cast<size_t>(i)];
+    const Vec2 a = toVec(metrics_.getCellCenter(line.start));
+    const Vec2 b = toVec(metrics_.getCellCenter(line.end));
+    NineSliceSprite* stroke = nullptr;
+    if (line.start.x == line.end.x) {
+      stroke = zorva::makeNineSliceFromImage("game/pzline_vertical.png", Rect{9, 10, 2, 2});
+      if (stroke) stroke->setContentSize({18, std::fabs(b.y - a.y)});
+    } else {
+      stroke = zorva::makeNineSliceFromImage("game/pzline_horizon.png", Rect{10, 9, 2, 2});
+      if (stroke) stroke->setContentSize({std::fabs(b.x - a.x), 18});
+    }
+    if (stroke) {
+      stroke->setPosition((a + b) / 2.f);
+      parent->addChild(stroke);
+    }
+    ends.push_back(line.start);
+    ends.push_back(line.end);
+  }
+  for (size_t i = 0; i < ends.size(); ++i)
+    for (size_t j = i + 1; j < ends.size(); ++j) {
+      if (!(ends[i] == ends[j])) continue;
+      if (Sprite* corner = zorva::makeSpriteFromImage("game/pzline_point.png")) {
+        corner->setContentSize({18, 18});
+        corner->setPosition(toVec(metrics_.getCellCenter(ends[i])));
+        parent->addChild(corner);
+      }
+    }
+}
+
+std::vector<IVec2> GameScene::getStarsPosition(const ConnectPath& path) {
+  std::vector<IVec2> out;
+  for (int i = 0; i < path.count; ++i) {
+    const ConnectLine& line = path.lines[static_cast<size_t>(i)];
+    const int dx = (line.end.x > line.start.x) - (line.end.x < line.start.x);
+    const int dy = (line.end.y > line.start.y) - (line.end.y < line.start.y);
+    for (IVec2 c = line.start;; c = IVec2{c.x + dx, c.y + dy}) {
+      std::erase(out, c);
+      out.push_back(c);
+      if (c == line.end) break;
+    }
+  }
+  return out;
+}
+
+Vec2 GameScene::getFirstOffStarPos() const {
+  const int lit = play_ ? play_->litStars() : 0;
+  Sprite* star = nullptr;
+  for (int i = 0; i < 3 && !star; ++i)
+    if (i >= lit) star = stars_[static_cast<size_t>(i)];
+  if (!star) star = stars_[2];
+  if (!star || !star->getParent()) return {};
+  return convertToNodeSpace(star->getParent()->convertToWorldSpace(star->getPosition()));
+}
+
+void GameScene::drawStars(const ConnectPath& path) {
+  Node* box = Node::create();
+  addChild(box, 510);
+  const Vec2 target = getFirstOffStarPos();
+  for (const IVec2& c : getStarsPosition(path)) {
+    Sprite* star = zorva::makeSpriteFromImage("game/pic_star_on.png");
+    if (!star) continue;
+    star->setPosition(toVec(metrics_.getCellCenter(c)));
+    star->setCascadeOpacityEnabled(true);
+    star->setScale(0.3f);
+    star->setOpacity(0);
+    box->addChild(star);
+    const float x = c.y > state_->getRows() / 2 ? engine::random::between(0.6f, 0.8f)
+                                                 : engine::random::between(0.75f, 0.9f);
+    star->runAction(Sequence::create(
+        Spawn::create(Sequence::create(ScaleTo::create(0.15f, 1.5f), ScaleTo::create(0.15f, 1.f)),
+                      FadeIn::create(0.05f)),
+        DelayTime::create(0.1f), EaseBackIn::create(MoveTo::create(x, target)), CallFunc::create([this] {
+          if (mergeParticleShown_) return;
+          mergeParticleShown_ = true;
+          scheduleOnce([this](float) { mergeParticleShown_ = false; }, 0.6f, "finish_merge_particle");
+        }),
+        FadeOut::create(0), DelayTime::create(2.f), RemoveSelf::create(true)));
+  }
+  box->runAction(Sequence::create(DelayTime::create(4.f), RemoveSelf::create(true)));
+}
+
+void GameScene::showMatchLightAnim(TileSprite* t1, TileSprite* t2) {
+  if (!t1 || !t2) return;
+  Node* box = Node::create();
+  addChild(box, 400);
+  const int combo = play_->comboCount();  // this match is not counted yet
+  const int k = combo == 0 ? 0 : (combo <= 2 ? 1 : 2);
+  const float s = t1->getScale();
+  const std::string dir = "game/merge" + std::to_string(k) + "/";
+  for (TileSprite* t : {t1, t2}) {
+    const Vec2 at = toVec(metrics_.getCellCenter(t->cell));
+    if (Sprite* bg = zorva::makeSpriteFromImage(dir + "merge_bg.png")) {
+      bg->setPosition(at);
+      bg->setScale(s);
+      box->addChild(bg);
+      bg->runAction(Sequence::create(Spawn::create(ScaleTo::create(0.35f, 1.5f * s), FadeOut::create(0.35f)),
+                                     RemoveSelf::create(true)));
+    }
+    if (Sprite* light = zorva::makeSpriteFromImage(dir + "merge_light.png")) {
+      light->setPosition(at);
+      light->setScale(0.8f * s);
+      box->addChild(light);
+      light->runAction(Sequence::create(Spawn::create(ScaleTo::create(0.35f, 3.f * s), FadeOut::create(0.35f)),
+                                        RemoveSelf::create(true)));
+    }
+  }
+  box->runAction(Sequence::create(DelayTime::create(0.4f), RemoveSelf::create(true)));
+}
+
+void GameScene::onTilesMoved(const std::vector<TileMove>& moves) {
+  for (const TileMove& m : moves)
+    if (TileSprite* s = sprite(m.tile)) {
+      s->cell = m.to;
+      s->stopAllActions();
+      s->runAction(EaseCubicInOut::create(MoveTo::create(0.4f, toVec(metrics_.getCellCenter(m.to)))));
+    }
+  if (observer_) observer_->onTilesMoved(moves);
+}
+
+void GameScene::onTilesShuffled() {
+  const Board& board = play_->board();
+  for (int id : board.tilesInGridOrder()) {
+    TileSprite* s = sprite(id);
+    if (!s) continue;
+    const BoardTile& t = board.tile(id);
+    if (s->type != t.type) s->setType(t.type);
+    s->cell = t.cell;
+    s->stopShake();
+    if (s->hinting) s->stopHintAnimation(0);
+    s->moveTo(toVec(metrics_.getCellCenter(t.cell)));
+  }
+  if (observer_) observer_->onTilesShuffled();
+}
+
+// The tile tools' nodes come with their own owner; the board shows the model's state of them.
+void GameScene::onToolPlaced(int tile, ToolKind kind) {
+  if (observer_) observer_->onToolPlaced(tile, kind);
+}
+void GameScene::onToolRemoved(int tile, ToolKind kind) {
+  if (observer_) observer_->onToolRemoved(tile, kind);
+}
+void GameScene::onBombWarning(int tile) {
+  if (observer_) observer_->onBombWarning(tile);
+}
+void GameScene::onBombExploded(int tile) {
+  if (observer_) observer_->onBombExploded(tile);
+}
+void GameScene::onRocketFired(int rocketTile, const TilePair& pair) {
+  pendingTapped_ = -1;
+  if (observer_) observer_->onRocketFired(rocketTile, pair);
+}
+
+void GameScene::onLevelFailed(int failMode) {
+  if (observer_) observer_->onLevelFailed(failMode);
+  if (!g_flow || !g_flow->showCountDown(this, failMode))
+    engine::log("[GameScene] no revive countdown is installed; level %d stays failed", puzzle_->getLevel());
+}
+
+void GameScene::onRevived(bool afterBomb) {
+  if (!afterBomb && timer_) timer_->revive();
+  syncShield();
+  if (observer_) observer_->onRevived(afterBomb);
+}
+
+void GameScene::onBoardCleared() {
+  if (timer_) timer_->onGameOver();
+  showBarrierBreakAnim();
+  // The win show starts now; the model adds the bonus at 1.8 s and ends the show.
+  if (timer_) timer_->onWin(play_->timer().winRunDown());
+  showBonusStarsAnimation();
+  showLevelComplete();
+  if (observer_) observer_->onBoardCleared();
+}
+
+void GameScene::showBonusStarsAnimation() {
+  const int count = LevelPlay::flyingStarCount(state_->timeLeft, state_->getTime());
+  if (count == 0 || !timer_) return;
+  Node* box = Node::create();
+  box->setName("bonus_stars");
+  addChild(box, 510);
+  if (Node* bg = zorva::findChildById<Node>(this, "progress_star_bg")) zorva::enableCascadeOpacityRecursively(bg);
+  const float r = std::floor(state_->timeLeft) / static_cast<float>(state_->getTime());
+  float f = std::min(r, 1.f);
+  float w = 0.3f;
+  for (int i = 0; i < count; ++i) {
+    Sprite* star = zorva::makeSpriteFromImage("game/pic_star_on.png");
+    if (!star) break;
+    star->setVisible(false);
+    box->addChild(star);
+    const float share = f;
+    auto* place = CallFunc::create([this, star, share] {
+      const Vec2 local{timer_->getContentSize().width * share, timer_->getContentSize().height / 2};
+      star->setPosition(convertToNodeSpace(timer_->convertToWorldSpace(local)));
+    });
+    auto* land = CallFunc::create([this] {
+      Sounds::playEffect(Sounds::kGameStar);
+      if (Node* bg = zorva::findChildById<Node>(this, "progress_star_bg"))
+        bg->runAction(Sequence::create(ScaleTo::create(0.05f, 0.88f), ScaleTo::create(0.045f, 1.f)));
+    });
+    star->runAction(Sequence::create(DelayTime::create(w + 1.0f), place, Show::create(),
+                                     EaseBackIn::create(MoveTo::create(0.8f, getFirstOffStarPos())),
+                                     FadeOut::create(0), DelayTime::create(0.1f), land, RemoveSelf::create(true)));
+    f = static_cast<float>(static_cast<double>(f) - 0.08);
+    w += 0.085f;
+  }
+  box->runAction(Sequence::create(DelayTime::create(w + 2.5f), RemoveSelf::create(true)));
+}
+
+void GameScene::showLevelComplete() {
+  engine::Label* banner = zorva::makeBoldLabel(this, zorva::L_STR("LEVEL COMPLETE"), 70, Color4B::WHITE);
+  if (!banner) return;
+  banner->setName("level_complete");
+  const Size visible = Director::getInstance()->getVisibleSize();
+  banner->setPosition(visible.width / 2, visible.height / 2 + 40);
+  banner->setTextColor({226, 188, 155, 255});
+  banner->enableOutline({76, 39, 13, 255}, 3);
+  banner->enableShadow({0, 0, 0, 15}, {0, -6}, 0);
+  banner->setOpacity(0);
+  const float width = banner->getContentSize().width;
+  if (width > 0 && 700.f / width < 1) banner->setScale(700.f / width);
+  banner->runAction(Sequence::create(DelayTime::create(1.3f), CallFunc::create([] { Sounds::playEffect(Sounds::kWin); }),
+                                     FadeIn::create(0.2f), DelayTime::create(1.6f), FadeOut::create(0.1f)));
+}
+
+void GameScene::showBarrierBreakAnim() {
+  if (!barrierLayer_ || barrierLayer_->getChildren().empty()) return;
+  Sounds::playEffect(Sounds::kBlock);
+  for (Node* b : barrierLayer_->getChildren())
+    b->runAction(Spawn::create(ScaleTo::create(0.1f, 0), FadeOut::create(0.1f)));
+}
+
+void GameScene::onTimeBonus(int seconds) {
+  if (scoreController_ && seconds > 0) scoreController_->increaseBy(seconds, linear);
+  runProgressBar(0);
+  if (observer_) observer_->onTimeBonus(seconds);
+}
+
+void GameScene::onLevelComplete(int stars) {
+  UserData::shared()->saveFinished(puzzle_.get(), stars, state_.get(), false);
+  if (observer_) observer_->onLevelComplete(stars);
+  if (!g_flow || !g_flow->showLevelComplete(this, stars))
+    engine::log("[GameScene] no level-complete dialog is installed; level %d ends here", puzzle_->getLevel());
+}
+
+void GameScene::onHintShown(const TilePair& pair, const ConnectPath& path) {
+  for (int id : {pair.first, pair.second})
+    if (TileSprite* s = sprite(id)) s->showHintAnimation();
+  if (observer_) observer_->onHintShown(pair, path);
+}
+
+void GameScene::onHintCleared() {
+  stopHints();
+  if (observer_) observer_->onHintCleared();
+}
+
+void GameScene::onWandPair(const TilePair& pair, float wait) {
+  if (observer_) observer_->onWandPair(pair, wait);
+}
+void GameScene::onWandTip() {
+  if (observer_) observer_->onWandTip();
+}
+void GameScene::onWandPointer() {
+  if (observer_) observer_->onWandPointer();
+}
+void GameScene::onWandMasked() {
+  if (observer_) observer_->onWandMasked();
+}
+void GameScene::onBuyTool(VirtualItemType itemType) {
+  if (observer_) observer_->onBuyTool(itemType);
+}
+
+void GameScene::onStarsLit(int from, int to) {
+  for (int i = std::max(0, from); i < std::min(3, to); ++i) {
+    Sprite* s = stars_[static_cast<size_t>(i)];
+    if (!s) continue;
+    s->setScale(0.5f);
+    s->setSpriteFrame("game/pic_star_on.png");
+    s->setLocalZOrder(400);
+    s->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.2f, 1.f)));
+  }
+  if (observer_) observer_->onStarsLit(from, to);
+}
+
+void GameScene::onTimerLow() {
+  if (observer_) observer_->onTimerLow();
+}
+
+// ---- Fail, revive, restart and leaving
+
+void GameScene::revive() {
+  if (play_) play_->revive();
+}
+
+void GameScene::bombRevive() {
+  if (play_) play_->bombRevive();
+}
+
+void GameScene::restart() {
+  UserData::shared()->addRetryCount();
+  if (play_ && play_->selected() >= 0)
+    if (TileSprite* s = sprite(play_->selected())) s->dismissSelectedAnimation();
+  zorva::replaceSceneWithAnim<GameScene>("trans/restart_game", puzzle_.get(), true, static_cast<GameState*>(nullptr));
+}
+
+void GameScene::playNext() {
+  Puzzle* next = puzzle_->getNext();
+  if (!next && puzzle_->getWorld()) {
+    WorldData* world = puzzle_->getWorld()->getNext();
+    if (world && !world->getPuzzles().empty()) next = world->getPuzzles().at(0);
+  }
+  if (next) {
+    next->startPlay();
+    return;
+  }
+  zorva::goBackTo<GameScene>();
+}
+
+void GameScene::giveUp() {
+  saveFailed();
+  reportFailEvent("exit");
+  if (zorva::SceneStack::globalStack.top()) {
+    zorva::goBackTo<GameScene>();
+  } else {
+    engine::log("[GameScene] no scene to go back to; the level starts again");
+    zorva::replaceSceneWithAnim<GameScene>("trans/restart_game", puzzle_.get(), true, static_cast<GameState*>(nullptr));
+  }
+}
+
+void GameScene::saveFailed() {
+  UserData::shared()->saveFailed(puzzle_.get(), static_cast<int>(state_->elapsed));
+}
+
+void GameScene::reportFailEvent(std::string reason) {
+  UserData::shared()->reportFailEvent(puzzle_.get(), state_.get(), reason, false);
+}

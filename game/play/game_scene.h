@@ -1,0 +1,189 @@
+#pragma once
+// The board scene: one classic level on screen. It owns the rules model (LevelPlay over the play
+// state) and shows what the model's listener tells it: the tiles laid out and flown in, taps that
+// select, bounce, refuse or match, the path of a matched pair, the score counting up, board moves
+// and shuffles, the timer bar, the time bonus and stars, and the turns to the dialogs at the end
+// of a level (play_flow.h). No rule lives here: a tap finds the tile under the finger and hands
+// it to the model; each frame advances the model by the frame's time.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "app/base_game_scene.h"
+#include "engine/base/ref.h"
+#include "engine/events/key_code.h"
+#include "game/play/level_play.h"
+#include "game/play/metrics.h"
+#include "game/play/puzzle.h"
+
+namespace engine {
+class Label;
+class ProgressTimer;
+class Sprite;
+}  // namespace engine
+namespace zorva {
+class ScoreController;
+class ShallowTouches;
+}  // namespace zorva
+class GameTimer;
+class TileSprite;
+
+class GameScene : public BaseGameScene, public PlayListener {
+ public:
+  enum kFailMode { kFailModeTimeUp = LevelPlay::kFailModeTimeUp, kFailModeBomb = LevelPlay::kFailModeBomb };
+
+  using BaseGameScene::init;
+  GameScene();
+  ~GameScene() override;
+  std::string typeName() const override { return "GameScene"; }
+
+  // The running scene when it is a board scene; null during a transition.
+  static GameScene* getCurrent();
+
+  // A fresh level (no play state given) or one that goes on with the given state. False when the
+  // base scene or the level's record cannot be had.
+  virtual bool init(Puzzle* puzzle, bool isRestart, GameState* state);
+  // Rebuilt from a saved scene: the level starts again, without entry animation. False without a
+  // puzzle in the state.
+  bool init(zorva::SceneState* state) override;
+  zorva::SceneState* getState() override;
+
+  void onEnter() override;
+  void onEnterTransitionDidFinish() override;
+  void onExit() override;
+  void update(float dt) override;
+
+  bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void onTouchEnded(engine::Touch* touch, engine::Event* event) override;
+  void onTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+  virtual void onKeyPressed(engine::KeyCode key, engine::Event* event);
+  virtual void onKeyReleased(engine::KeyCode key, engine::Event* event);
+
+  // ---- BaseGameScene
+  Puzzle* getPuzzle() override { return puzzle_.get(); }
+  void restart() override;
+  void giveUp() override;
+  void revive() override;
+  GameToolButton* getToolButton(VirtualItemType) override { return nullptr; }
+  void playNext() override;
+  void bombRevive() override;
+  int getFinishProgress() override { return play_ ? play_->getFinishProgress() : 0; }
+  void saveFailed() override;
+  void reportFailEvent(std::string reason) override;
+
+  // ---- The scene's operations
+  virtual void showMenuDialog();
+  // The level's tile skin is in place before its tiles are made (the change tool and a level's
+  // own skin choose elsewhere; here the active skin's sheet is made sure of).
+  virtual void applyTileSkin();
+  void createTiles();
+  void showTileInitAnimation();
+  virtual void showEnterAnimation();
+  void createShallowTouches();
+  void removeShallowTouches();
+  // The tile whose touch square (one cell wide, centred on the tile) holds the point; grid order.
+  TileSprite* getTile(const engine::Vec2& point) const;
+  TileSprite* getTile(const IVec2& cell) const;
+  void showMatchAnimation(TileSprite* t, TileSprite* s, const ConnectPath& path);
+  void drawPath(const ConnectPath& path, engine::Node* parent) const;
+  // Every cell of the path once, in the order of its last visit.
+  static std::vector<IVec2> getStarsPosition(const ConnectPath& path);
+  virtual void showTileCannotMatch(TileSprite* s, TileSprite* t);
+  virtual void updateScoreWithDelay(int points, float delay);
+  engine::Vec2 getFirstOffStarPos() const;
+  // The win show: stars peel off the emptying timer bar and fly to the first unlit marker, and
+  // the "LEVEL COMPLETE" banner fades in and out.
+  void showBonusStarsAnimation();
+  void showLevelComplete();
+
+  // ---- Reading back (tests, the simulator, benchmarks)
+  LevelPlay* play() { return play_.get(); }
+  const Metrics& metrics() const { return metrics_; }
+  GameState* gameState() { return state_.get(); }
+  bool isInitAnimating() const { return initAnimating_; }
+  bool isRestored() const { return restored_; }
+  bool isRestartScene() const { return isRestart_; }
+  zorva::ShallowTouches* touchShield() const { return shield_; }
+  zorva::ScoreController* scoreController() const { return scoreController_; }
+  GameTimer* timer() const { return timer_; }
+  // The screen position of a cell's centre, in world space.
+  engine::Vec2 cellCenter(const IVec2& cell) const;
+  // Told everything the model tells the scene, after the scene has shown it (not owned).
+  void setObserver(PlayListener* observer) { observer_ = observer; }
+
+ private:
+  // ---- PlayListener: what the model tells the scene.
+  void onTileSelected(int tile) override;
+  void onTileDeselected(int tile) override;
+  void onTileBounced(int tile) override;
+  void onPairRefused(int selected, int tapped) override;
+  void onPairAccepted(int tapped, int selected, const ConnectPath& path, float delay) override;
+  void onPairMatched(int first, int second, int sound) override;
+  void onScore(int points, float labelDelay) override;
+  void onTilesMoved(const std::vector<TileMove>& moves) override;
+  void onTilesShuffled() override;
+  void onToolPlaced(int tile, ToolKind kind) override;
+  void onToolRemoved(int tile, ToolKind kind) override;
+  void onBombWarning(int tile) override;
+  void onBombExploded(int tile) override;
+  void onRocketFired(int rocketTile, const TilePair& pair) override;
+  void onLevelFailed(int failMode) override;
+  void onRevived(bool afterBomb) override;
+  void onBoardCleared() override;
+  void onTimeBonus(int seconds) override;
+  void onLevelComplete(int stars) override;
+  void onHintShown(const TilePair& pair, const ConnectPath& path) override;
+  void onHintCleared() override;
+  void onWandPair(const TilePair& bombAndPartner, float wait) override;
+  void onWandTip() override;
+  void onWandPointer() override;
+  void onWandMasked() override;
+  void onBuyTool(VirtualItemType itemType) override;
+  void onStarsLit(int from, int to) override;
+  void onTimerLow() override;
+
+  void updateGameEnterCount();
+  void onGameEnterEvents();
+  void createBarriers();
+  void initTimerProgress();
+  void initMenu();
+  void initProgressBar();
+  void showMatchLightAnim(TileSprite* t1, TileSprite* t2);
+  void drawStars(const ConnectPath& path);
+  void showBarrierBreakAnim();
+  void stopHints();
+  void runProgressBar(float wait);
+  TileSprite* sprite(int tile) const;
+  TileSprite* makeTileSprite(int tile);
+  // The shield follows the entry animation and the model's own input block.
+  void syncShield();
+
+  engine::RefPtr<Puzzle> puzzle_;
+  engine::RefPtr<GameState> state_;
+  RandomSource rng_;
+  std::unique_ptr<LevelPlay> play_;
+  Metrics metrics_;
+  PlayListener* observer_ = nullptr;
+
+  engine::Node* tileLayer_ = nullptr;     // children of the scene
+  engine::Node* barrierLayer_ = nullptr;
+  std::vector<TileSprite*> sprites_;      // by model tile id; held by the tile layer
+  engine::Node* top_ = nullptr;           // layout nodes
+  engine::Node* bottom_ = nullptr;
+  engine::Label* scoreLabel_ = nullptr;
+  zorva::ScoreController* scoreController_ = nullptr;
+  engine::ProgressTimer* progressBar_ = nullptr;
+  std::array<engine::Sprite*, 3> stars_{};
+  GameTimer* timer_ = nullptr;
+  zorva::ShallowTouches* shield_ = nullptr;
+  ConnectPath pendingPath_;
+  int pendingTapped_ = -1;
+
+  engine::Vec2 touchStart_;
+  int touchId_ = -1;
+  bool isRestart_ = false;
+  bool restored_ = false;
+  bool initAnimating_ = false;
+  bool mergeParticleShown_ = false;
+  bool tilesBuilt_ = false;
+};

@@ -1,0 +1,423 @@
+// The board scene through the harness: a level entered the way the play route enters it and
+// played by taps at the tiles' screen positions to its result, the entry animation, the score
+// label, the turns to the dialogs (through the installed flow), saving and restoring, and the
+// input faults. The rules themselves are tested on the model (level_play_test.cpp).
+#include "game/play/game_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/events/key_code.h"
+#include "engine/scene/director.h"
+#include "engine/text/label.h"
+#include "framework/ui/dialog/touch_shield.h"
+#include "framework/ui/layout/placement.h"
+#include "framework/ui/scene/scene_state.h"
+#include "framework/ui/widgets/progress_widgets.h"
+#include "game/play/game_timer.h"
+#include "game/play/play_flow.h"
+#include "game/play/tests/board_fixtures.h"
+#include "game/play/tests/level_test_support.h"
+#include "game/play/tile_sprite.h"
+#include "game/play/user_data.h"
+#include "game/play/world_data.h"
+
+namespace {
+
+// Records what the scene asks of the dialogs above it.
+class FlowDouble : public PlayFlow {
+ public:
+  FlowDouble() { playflow::install(this); }
+  ~FlowDouble() override { playflow::install(nullptr); }
+  bool showLevelComplete(GameScene*, int stars) override {
+    completed.push_back(stars);
+    return true;
+  }
+  bool showCountDown(GameScene*, int mode) override {
+    countdowns.push_back(mode);
+    return true;
+  }
+  engine::Node* showPauseMenu(GameScene* scene) override {
+    ++pauses;
+    menu = engine::Node::create();
+    scene->addChild(menu, 500);
+    return menu;
+  }
+  engine::Node* menu = nullptr;
+  std::vector<int> completed, countdowns;
+  int pauses = 0;
+};
+
+class GameSceneTest : public level_test::LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    useShippedWorlds();
+  }
+
+  static Puzzle* level(int globalIndex) {
+    int i = globalIndex;
+    for (WorldData* w : WorldManager::shared()->getWorlds()) {
+      const int n = static_cast<int>(w->getPuzzles().size());
+      if (i < n) return w->getPuzzles().at(static_cast<size_t>(i));
+      i -= n;
+    }
+    return nullptr;
+  }
+
+  // Enters the level as the play route does and waits for its board.
+  GameScene* enter(Puzzle* p) {
+    h.runScene(engine::Scene::create());
+    p->startPlay();
+    GameScene* g = nullptr;
+    EXPECT_TRUE(h.runUntil([&] {
+      g = GameScene::getCurrent();
+      return g && g->play()->board().cols() > 0;
+    }));
+    return g;
+  }
+
+  // A level of our own: every cell a tile, no barrier.
+  Puzzle* ownLevel(int cols, int rows, int seconds, ToolConfig bomb = {}) {
+    std::vector<std::string> text(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), 'x'));
+    engine::RefPtr<PuzzleData> d = fixtures::record(text, 4);
+    d->time = seconds;
+    d->maxScore = cols * rows;
+    d->bombConfig = bomb;
+    own_ = new Puzzle();
+    own_->release();
+    own_->setData(d.get());
+    return own_.get();
+  }
+
+  void waitUntilPlayable(GameScene* g) {
+    ASSERT_TRUE(h.runUntil([&] { return !g->isInitAnimating() && !g->play()->touchesBlocked() && !g->touchShield(); }));
+  }
+
+  void tapTile(GameScene* g, int tile) { h.tap(g->cellCenter(g->play()->board().tile(tile).cell)); }
+
+  // Taps one matchable pair and lets its match step run; answers the pair's path.
+  ConnectPath matchOnePair(GameScene* g) {
+    waitUntilPlayable(g);
+    const std::vector<TilePair> pairs = g->play()->board().autoFindMatchs();
+    EXPECT_FALSE(pairs.empty());
+    if (pairs.empty()) return {};
+    const TilePair p = pairs.front();
+    const ConnectPath path = g->play()->board().canMatch(p.second, p.first);
+    tapTile(g, p.first);
+    tapTile(g, p.second);
+    h.step(20);
+    return path;
+  }
+
+  // Plays to the end by taps; answers the points the pairs scored.
+  int playToTheEnd(GameScene* g) {
+    int points = 0;
+    for (int guard = 0; guard < 400 && !g->play()->isGameOver(); ++guard) {
+      const ConnectPath path = matchOnePair(g);
+      points += path.getPathLength() + 1;
+    }
+    return points;
+  }
+
+  engine::RefPtr<Puzzle> own_;
+  FlowDouble flow;
+};
+
+TEST_F(GameSceneTest, ALevelPlayedByTapsIsWonWithItsTimeBonusStarsAndRecord) {
+  Puzzle* p = level(12);
+  GameScene* g = enter(p);
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(analytics.has("Game_enter"));
+  const int points = playToTheEnd(g);
+  // The win show: one star per 0.08 of the time left peels off the timer bar, and the banner.
+  engine::Node* bonus = h.find("bonus_stars");
+  ASSERT_NE(bonus, nullptr);
+  EXPECT_EQ(bonus->getChildrenCount(),
+            LevelPlay::flyingStarCount(g->gameState()->timeLeft, g->gameState()->getTime()));
+  EXPECT_NE(h.find("level_complete"), nullptr);
+  ASSERT_TRUE(h.runUntil([&] { return g->play()->isLevelComplete(); }, 10));
+  GameState* s = g->gameState();
+  EXPECT_EQ(s->tilesLeft, 0);
+  // The whole seconds left join the score after the pairs' points.
+  EXPECT_EQ(s->score, points + static_cast<int>(s->timeLeft));
+  EXPECT_EQ(flow.completed, std::vector<int>{g->play()->finalStars()});
+  EXPECT_GE(g->play()->finalStars(), 1);
+  EXPECT_EQ(UserData::shared()->getFinishCount(p), 1);
+  EXPECT_EQ(p->getStars(), g->play()->finalStars());
+  // The label has counted up to the final score.
+  h.advance(2);
+  EXPECT_EQ(g->scoreController()->getCurrent(), s->score);
+  EXPECT_TRUE(flow.countdowns.empty());
+}
+
+TEST_F(GameSceneTest, TheEntryBurstsFromTheMiddleAndBlocksTouchesUntilItsEnd) {
+  GameScene* g = enter(level(12));
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(g->isInitAnimating());
+  ASSERT_NE(g->touchShield(), nullptr);
+  const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+  const engine::Vec2 mid{v.width / 2, v.height / 2};
+  const int id = g->play()->board().tilesInGridOrder().front();
+  const IVec2 cell = g->play()->board().tile(id).cell;
+  TileSprite* t = g->getTile(cell);
+  ASSERT_NE(t, nullptr);
+  const engine::Vec2 target = g->cellCenter(cell);
+  // A third of the way out at the start (one frame has run of the 0.2 s flight).
+  const engine::Vec2 third = mid + (target - mid) / 3.f;
+  EXPECT_NEAR(t->getPosition().x, third.x, std::fabs(target.x - mid.x) * 0.15f + 1);
+  // Taps during the entry reach nothing.
+  tapTile(g, id);
+  EXPECT_EQ(g->play()->selected(), -1);
+  h.advance(0.2f);
+  EXPECT_FLOAT_EQ(t->getPosition().x, target.x);
+  EXPECT_FLOAT_EQ(t->getPosition().y, target.y);
+  EXPECT_TRUE(g->isInitAnimating());  // the end step waits 0.3 s
+  h.advance(0.12f);
+  EXPECT_FALSE(g->isInitAnimating());
+  EXPECT_EQ(g->touchShield(), nullptr);
+  tapTile(g, id);
+  EXPECT_EQ(g->play()->selected(), id);
+  // The bars came in.
+  EXPECT_TRUE(zorva::findChildById<engine::Node>(g, "top")->isVisible());
+  EXPECT_TRUE(zorva::findChildById<engine::Node>(g, "bottom")->isVisible());
+}
+
+TEST_F(GameSceneTest, TheScoreLabelCountsUpOnlyAfterTheMatchDelay) {
+  GameScene* g = enter(level(12));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  const TilePair p = g->play()->board().autoFindMatchs().front();
+  const int points = g->play()->board().canMatch(p.second, p.first).getPathLength() + 1;
+  tapTile(g, p.first);
+  tapTile(g, p.second);
+  h.step();
+  EXPECT_EQ(g->gameState()->score, points);  // the play state at once
+  auto* label = zorva::findChildById<engine::Label>(g, "label_score");
+  ASSERT_NE(label, nullptr);
+  h.advance(1.1f);
+  EXPECT_EQ(label->getString(), "0");
+  h.advance(1.2f);
+  EXPECT_EQ(label->getString(), std::to_string(points));
+  // The path was drawn and is gone again.
+  EXPECT_EQ(h.find("tiles")->getChildrenCount(), static_cast<ssize_t>(g->play()->board().tilesOnBoard()));
+}
+
+TEST_F(GameSceneTest, AShuffleFliesEveryTileToItsNewCellWhileTouchesAreBlocked) {
+  GameScene* g = enter(ownLevel(6, 6, 120));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  std::vector<IVec2> before;
+  for (const BoardTile& t : g->play()->board().tiles()) before.push_back(t.cell);
+  g->play()->pressRefresh();
+  h.step();
+  int moved = 0;
+  for (const BoardTile& t : g->play()->board().tiles()) moved += !(t.cell == before[static_cast<size_t>(t.id)]);
+  EXPECT_GT(moved, 0);
+  EXPECT_NE(g->touchShield(), nullptr);
+  const TilePair p = g->play()->board().autoFindMatchs().front();
+  tapTile(g, p.first);
+  EXPECT_EQ(g->play()->selected(), -1);
+  h.advance(0.65f);
+  for (int id : g->play()->board().tilesInGridOrder()) {
+    const IVec2 c = g->play()->board().tile(id).cell;
+    TileSprite* t = g->getTile(c);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->cell, c);
+    EXPECT_EQ(t->type, g->play()->board().tile(id).type);
+    EXPECT_NEAR(t->getPosition().x, g->cellCenter(c).x, 0.01f);
+    EXPECT_NEAR(t->getPosition().y, g->cellCenter(c).y, 0.01f);
+  }
+  h.advance(0.2f);
+  EXPECT_EQ(g->touchShield(), nullptr);
+}
+
+TEST_F(GameSceneTest, TimeUpOpensTheCountdownOnceAndAReviveGoesOnToAWin) {
+  GameScene* g = enter(ownLevel(4, 4, 5));
+  ASSERT_NE(g, nullptr);
+  matchOnePair(g);  // the first tap starts the clock
+  h.advance(6);
+  EXPECT_EQ(flow.countdowns, std::vector<int>{GameScene::kFailModeTimeUp});
+  EXPECT_TRUE(g->play()->isGameOver());
+  EXPECT_EQ(g->gameState()->fails, 1);
+  // Taps after the end reach nothing.
+  const int before = g->gameState()->matches;
+  const TilePair p = g->play()->board().autoFindMatchs().front();
+  tapTile(g, p.first);
+  tapTile(g, p.second);
+  h.step(20);
+  EXPECT_EQ(g->gameState()->matches, before);
+  h.advance(3);
+  EXPECT_EQ(flow.countdowns.size(), 1u);
+
+  g->revive();
+  EXPECT_FALSE(g->play()->isGameOver());
+  h.step();
+  EXPECT_FLOAT_EQ(g->timer()->getPercentage(), 100.f * g->play()->timer().ratio());
+  EXPECT_GT(g->timer()->getPercentage(), 95.f);
+  playToTheEnd(g);
+  ASSERT_TRUE(h.runUntil([&] { return g->play()->isLevelComplete(); }, 10));
+  EXPECT_EQ(flow.completed.size(), 1u);
+  EXPECT_EQ(flow.countdowns.size(), 1u);
+}
+
+TEST_F(GameSceneTest, TimeRunningOutWhileTheLastPairLeavesIsAWinAndNoFailure) {
+  GameScene* g = enter(ownLevel(2, 1, 1));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  const TilePair p = g->play()->board().autoFindMatchs().front();
+  tapTile(g, p.first);  // the clock starts
+  h.advance(0.95f);
+  tapTile(g, p.second);  // the final pair is chosen before the time is up
+  EXPECT_TRUE(g->play()->isGameOver());
+  h.advance(4);
+  EXPECT_TRUE(flow.countdowns.empty());
+  EXPECT_TRUE(g->play()->isLevelComplete());
+  EXPECT_EQ(flow.completed.size(), 1u);
+}
+
+TEST_F(GameSceneTest, ABombAtZeroFailsWithTheBombModeAndABombReviveClearsTheBombs) {
+  ToolConfig bomb;
+  bomb.enable = true;
+  bomb.cnt = 2;
+  bomb.tm = 3;
+  GameScene* g = enter(ownLevel(6, 6, 120, bomb));
+  ASSERT_NE(g, nullptr);
+  ASSERT_FALSE(g->play()->bombs().empty());
+  // Start the clock with a pair that carries no bomb.
+  waitUntilPlayable(g);
+  const Board& b = g->play()->board();
+  TilePair plain{};
+  for (const TilePair& p : g->play()->board().autoFindMatchs())
+    if (b.tile(p.first).tool == ToolKind::None && b.tile(p.second).tool == ToolKind::None) {
+      plain = p;
+      break;
+    }
+  ASSERT_GE(plain.first, 0);
+  tapTile(g, plain.first);
+  tapTile(g, plain.second);
+  h.advance(5);
+  EXPECT_EQ(flow.countdowns, std::vector<int>{GameScene::kFailModeBomb});
+  EXPECT_EQ(g->gameState()->fails, 1);
+  const float timeLeft = g->gameState()->timeLeft;
+  g->bombRevive();
+  EXPECT_TRUE(g->play()->bombs().empty());
+  EXPECT_FLOAT_EQ(g->gameState()->timeLeft, timeLeft);
+  h.advance(5);
+  EXPECT_EQ(flow.countdowns.size(), 1u);  // no bomb is left to go off
+}
+
+TEST_F(GameSceneTest, RestartAndLeavingBuildANewSceneWithTheirRecords) {
+  Puzzle* p = level(24);  // a world's first puzzle
+  GameScene* g = enter(p);
+  ASSERT_NE(g, nullptr);
+  matchOnePair(g);
+  analytics.clear();
+  g->restart();
+  ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() && GameScene::getCurrent() != g; }));
+  GameScene* again = GameScene::getCurrent();
+  EXPECT_TRUE(again->isRestartScene());
+  EXPECT_EQ(again->getPuzzle(), p);
+  EXPECT_EQ(again->gameState()->score, 0);
+  EXPECT_FALSE(analytics.has("Game_enter"));
+  EXPECT_TRUE(analytics.has("Big_puzzle_enter_2"));
+  EXPECT_EQ(UserData::shared()->getRetryCount(), 1);
+
+  ASSERT_TRUE(h.runUntil([&] { return again->play()->board().cols() > 0; }));
+  again->giveUp();
+  EXPECT_TRUE(analytics.has("Game_failed"));
+  EXPECT_EQ(analytics.named("Game_failed").back().params.value("reason", std::string()), "exit");
+}
+
+TEST_F(GameSceneTest, ASavedSceneComesBackWithoutEntryAnimationAndAStateWithoutPuzzleFails) {
+  GameScene* g = enter(level(12));
+  ASSERT_NE(g, nullptr);
+  engine::RefPtr<zorva::SceneState> saved(g->getState());
+  EXPECT_EQ(saved->getObject("puzzle"), g->getPuzzle());
+  EXPECT_EQ(saved->getObject("state"), g->gameState());
+
+  auto* restored = static_cast<GameScene*>(saved->restore());
+  ASSERT_NE(restored, nullptr);
+  EXPECT_TRUE(restored->isRestored());
+  EXPECT_TRUE(restored->isRestartScene());  // a play state had been saved
+  h.runScene(restored);
+  h.step();
+  EXPECT_FALSE(restored->isInitAnimating());
+  EXPECT_EQ(restored->touchShield(), nullptr);
+  EXPECT_TRUE(zorva::findChildById<engine::Node>(restored, "top")->isVisible());
+  const int id = restored->play()->board().tilesInGridOrder().front();
+  const IVec2 cell = restored->play()->board().tile(id).cell;
+  EXPECT_FLOAT_EQ(restored->getTile(cell)->getPosition().x, restored->cellCenter(cell).x);
+  EXPECT_EQ(restored->gameState()->score, 0);  // the level starts again
+
+  engine::RefPtr<zorva::SceneState> empty(zorva::makeState<GameScene>());
+  EXPECT_EQ(empty->restore(), nullptr);
+}
+
+TEST_F(GameSceneTest, BadInputIsRefusedSafely) {
+  GameScene* g = enter(level(12));
+  ASSERT_NE(g, nullptr);
+  // The back key while the board animates is swallowed; during play it opens the pause menu.
+  h.pressBack();
+  EXPECT_EQ(flow.pauses, 0);
+  waitUntilPlayable(g);
+  // A tap beside every tile, and a drag longer than a cell, select nothing.
+  h.tap({2, 2});
+  const int id = g->play()->board().tilesInGridOrder().front();
+  const engine::Vec2 at = g->cellCenter(g->play()->board().tile(id).cell);
+  h.drag(at, at + engine::Vec2{g->metrics().cellWidth * 2, 0}, 4);
+  EXPECT_EQ(g->play()->selected(), -1);
+  // A second finger is not heard while the first is down.
+  const std::vector<TilePair> pairs = g->play()->board().autoFindMatchs();
+  h.touchDown(g->cellCenter(g->play()->board().tile(pairs[0].first).cell), 0);
+  h.touchDown(g->cellCenter(g->play()->board().tile(pairs[0].second).cell), 1);
+  h.touchUp(g->cellCenter(g->play()->board().tile(pairs[0].second).cell), 1);
+  h.touchUp(g->cellCenter(g->play()->board().tile(pairs[0].first).cell), 0);
+  EXPECT_EQ(g->play()->selected(), pairs[0].first);
+  h.pressBack();
+  EXPECT_EQ(flow.pauses, 1);
+  EXPECT_FALSE(g->play()->isUpdateRunning());
+  // The clock stands still until the menu leaves.
+  const float left = g->gameState()->timeLeft;
+  h.advance(1);
+  EXPECT_FLOAT_EQ(g->gameState()->timeLeft, left);
+  flow.menu->removeFromParent();
+  EXPECT_TRUE(g->play()->isUpdateRunning());
+
+  // A record that cannot be played leaves the running scene as it is.
+  engine::RefPtr<Puzzle> broken(new Puzzle());
+  broken->release();
+  engine::Scene* before = h.runningScene();
+  broken->startPlay();
+  h.step(30);
+  EXPECT_EQ(h.runningScene(), before);
+}
+
+TEST_F(GameSceneTest, WithoutAnInstalledFlowALevelEndsWithALogLine) {
+  playflow::install(nullptr);
+  GameScene* g = enter(ownLevel(2, 2, 60));
+  ASSERT_NE(g, nullptr);
+  playToTheEnd(g);
+  ASSERT_TRUE(h.runUntil([&] { return g->play()->isLevelComplete(); }, 10));
+  bool logged = false;
+  for (const auto& l : h.log()) logged = logged || l.text.find("[GameScene] no level-complete dialog") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST(GameSceneStarsTest, StarsRiseFromEveryPathCellOnceInTheOrderOfItsLastVisit) {
+  ConnectPath two;
+  two.addLine(ConnectLine({0, 0}, {1, 0}));
+  EXPECT_EQ(GameScene::getStarsPosition(two), (std::vector<IVec2>{{0, 0}, {1, 0}}));
+  ConnectPath corner;
+  corner.addLine(ConnectLine({0, 0}, {0, 2}));
+  corner.addLine(ConnectLine({0, 2}, {3, 2}));
+  const std::vector<IVec2> s = GameScene::getStarsPosition(corner);
+  EXPECT_EQ(s.size(), 6u);  // the corner cell once
+  EXPECT_EQ(s.front(), (IVec2{0, 0}));
+  EXPECT_EQ(s.back(), (IVec2{3, 2}));
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// Writes the board scene's sheet "res/game" (".png" and ".plist"): flat placeholder shapes of
+// the sizes the scene expects, under the frame names it looks up (barrier, selection, path
+// lines, stars, match lights, timer bar and clock, bar buttons); and the sounds the board plays
+// as short silent MPEG audio files under the sound table's names.
+//
+//   board_assets <assets folder>           writes the files (they are kept in the repository)
+//   board_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/sounds.h"
+#include "tools/common/kept_files.h"
+#include "tools/common/picture.h"
+
+namespace {
+
+using tools::Picture;
+using tools::Rgba;
+
+enum class Shape { Box, Disc, Ring, Star };
+
+struct Frame {
+  std::string name;
+  int w, h;
+  Shape shape;
+  Rgba colour;
+  int x = 0, y = 0;  // place in the sheet, filled by the packer
+};
+
+std::vector<Frame> frames() {
+  std::vector<Frame> f = {
+      {"game/barrier.png", 172, 172, Shape::Box, {96, 88, 80, 255}},
+      {"game/select.png", 180, 180, Shape::Ring, {255, 230, 90, 255}},
+      {"game/select_mask.png", 172, 172, Shape::Box, {255, 255, 255, 255}},
+      {"game/cube_light.png", 200, 200, Shape::Disc, {255, 250, 200, 160}},
+      {"game/pzline_vertical.png", 20, 22, Shape::Box, {255, 220, 60, 255}},
+      {"game/pzline_horizon.png", 22, 20, Shape::Box, {255, 220, 60, 255}},
+      {"game/pzline_point.png", 18, 18, Shape::Disc, {255, 220, 60, 255}},
+      {"game/pic_star_on.png", 60, 60, Shape::Star, {255, 200, 40, 255}},
+      {"game/pic_star_off.png", 60, 60, Shape::Star, {120, 120, 130, 255}},
+      {"game/process_timer.png", 560, 28, Shape::Box, {80, 200, 120, 255}},
+      {"game/progress_star.png", 560, 24, Shape::Box, {250, 170, 60, 255}},
+      {"game/pic_clock.png", 52, 52, Shape::Disc, {230, 240, 250, 255}},
+      {"game/btn_pause.png", 88, 88, Shape::Disc, {70, 120, 220, 255}},
+      {"game/btn_hint.png", 120, 120, Shape::Disc, {250, 190, 60, 255}},
+      {"game/btn_refresh.png", 120, 120, Shape::Disc, {90, 200, 120, 255}},
+      {"game/btn_change.png", 120, 120, Shape::Disc, {200, 110, 220, 255}},
+      {"game/btn_wand.png", 120, 120, Shape::Disc, {110, 170, 240, 255}},
+  };
+  const Rgba merge[3] = {{255, 255, 255, 200}, {255, 220, 120, 210}, {255, 150, 80, 220}};
+  for (int k = 0; k < 3; ++k) {
+    const std::string dir = "game/merge" + std::to_string(k) + "/";
+    f.push_back({dir + "merge_bg.png", 96, 96, Shape::Disc, merge[k]});
+    f.push_back({dir + "merge_light.png", 96, 96, Shape::Ring, merge[k]});
+  }
+  return f;
+}
+
+constexpr int kSheetWidth = 1024;
+
+// Shelves left to right, a new shelf when a frame does not fit; answers the sheet's height.
+int pack(std::vector<Frame>& f) {
+  int x = 0, y = 0, shelf = 0;
+  for (Frame& fr : f) {
+    if (x + fr.w > kSheetWidth) {
+      x = 0;
+      y += shelf;
+      shelf = 0;
+    }
+    fr.x = x;
+    fr.y = y;
+    x += fr.w;
+    shelf = std::max(shelf, fr.h);
+  }
+  return y + shelf;
+}
+
+bool inside(const Frame& f, int px, int py) {
+  const double cx = f.w / 2.0, cy = f.h / 2.0, r = std::min(f.w, f.h) / 2.0;
+  const double dx = px + 0.5 - cx, dy = py + 0.5 - cy, d2 = dx * dx + dy * dy;
+  switch (f.shape) {
+    case Shape::Box: return true;
+    case Shape::Disc: return d2 <= r * r;
+    case Shape::Ring: return d2 <= r * r && d2 >= (r * 0.8) * (r * 0.8);
+    case Shape::Star: return std::abs(dx) + std::abs(dy) <= r || d2 <= (r * 0.55) * (r * 0.55);
+  }
+  return false;
+}
+
+Picture draw(const std::vector<Frame>& f, int height) {
+  Picture pic(kSheetWidth, height);
+  for (const Frame& fr : f)
+    for (int y = 0; y < fr.h; ++y)
+      for (int x = 0; x < fr.w; ++x)
+        if (inside(fr, x, y)) pic.set(fr.x + x, fr.y + y, fr.colour);
+  return pic;
+}
+
+std::string rect(int x, int y, int w, int h) {
+  return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) + "}}";
+}
+
+std::string plist(const std::vector<Frame>& f, int height) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
+  for (const Frame& fr : f) {
+    s += "<key>" + fr.name + "</key>\n<dict>";
+    s += "<key>frame</key><string>" + rect(fr.x, fr.y, fr.w, fr.h) + "</string>";
+    s += "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>";
+    s += "<key>sourceColorRect</key><string>" + rect(0, 0, fr.w, fr.h) + "</string>";
+    s += "<key>sourceSize</key><string>{" + std::to_string(fr.w) + "," + std::to_string(fr.h) + "}</string></dict>\n";
+  }
+  s += "</dict>\n<key>metadata</key>\n<dict><key>format</key><integer>2</integer>";
+  s += "<key>size</key><string>{" + std::to_string(kSheetWidth) + "," + std::to_string(height) + "}</string>";
+  s += "<key>textureFileName</key><string>game.png</string></dict>\n</dict>\n</plist>\n";
+  return s;
+}
+
+// The sounds of a tap, a match and its combo steps, a refused pair, a tool's match, the
+// barriers breaking, a bonus star landing and the win.
+constexpr Sounds::EffectType kBoardSounds[] = {
+    Sounds::kTileClick, Sounds::kMatchSingle, Sounds::kCombo1,    Sounds::kCombo2, Sounds::kCombo3,
+    Sounds::kCombo4,    Sounds::kCombo5,      Sounds::kCombo6,    Sounds::kCombo7, Sounds::kMatchFail,
+    Sounds::kHammer,    Sounds::kBlock,       Sounds::kGameStar,  Sounds::kWin,
+};
+
+// Four frames of MPEG-1 layer III at 128 kbit/s and 44.1 kHz whose bodies are all zero: a tenth
+// of a second of silence.
+std::string silence() {
+  std::string frame(417, '\0');
+  frame[0] = '\xFF';
+  frame[1] = '\xFB';
+  frame[2] = '\x90';
+  frame[3] = '\x64';
+  std::string s;
+  for (int i = 0; i < 4; ++i) s += frame;
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::GeneratorArgs kept;
+  if (!tools::parseGeneratorArgs(argc, argv, kept)) return 2;
+  std::vector<Frame> f = frames();
+  const int height = pack(f);
+  const std::string text = plist(f, height);
+  const Picture pic = draw(f, height);
+  const std::string sheet = kept.root + "res/game";
+  bool ok = kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
+                       : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
+  const std::string quiet = silence();
+  for (Sounds::EffectType t : kBoardSounds) {
+    const std::string path = kept.root + Sounds::kEffectFiles[static_cast<size_t>(t)];
+    ok = (kept.check ? tools::sameText(path, quiet) : tools::writeText(path, quiet)) && ok;
+  }
+  return ok ? 0 : 1;
+}

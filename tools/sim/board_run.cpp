@@ -1,0 +1,316 @@
+#include "tools/sim/board_run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/platform/file_system.h"
+#include "framework/services/db/base_db_helper.h"
+#include "framework/ui/layout/placement.h"
+#include "game/play/game_scene.h"
+#include "game/play/level_check.h"
+#include "game/play/world_data.h"
+
+namespace {
+
+using nlohmann::json;
+
+constexpr engine::Size kFrame = {1080, 2400};
+// A level not over after this much virtual time beyond its limit is stuck.
+constexpr double kStuckAfter = 900;
+
+class Journal {
+ public:
+  explicit Journal(const std::string& path) {
+    if (!path.empty()) out_ = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+    if (out_ && !*out_) std::fprintf(stderr, "game-sim: cannot write the journal %s\n", path.c_str());
+  }
+  bool on() const { return out_ && *out_; }
+  void write(const char* ev, json body) {
+    if (!on()) return;
+    json line = {{"t", engine::Director::getInstance()->getTotalTime()}, {"ev", ev}};
+    for (auto& [k, v] : body.items()) line[k] = v;
+    *out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+  }
+
+ private:
+  std::unique_ptr<std::ofstream> out_;
+};
+
+json cellJson(const IVec2& c) { return json::array({c.x, c.y}); }
+
+// Every cell row by row from the bottom: the face, 0 for empty, -1 for a barrier.
+json gridJson(const Board& b) {
+  json rows = json::array();
+  for (int y = 0; y < b.rows(); ++y) {
+    json row = json::array();
+    for (int x = 0; x < b.cols(); ++x) {
+      const int id = b.tileAt({x, y});
+      row.push_back(b.isBarrier({x, y}) ? -1 : (id >= 0 ? b.tile(id).type : 0));
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Hears what the scene's model tells the scene and writes the journal's play events.
+class Recorder : public PlayListener {
+ public:
+  Recorder(Journal& j, GameScene* scene) : journal_(j), scene_(scene) {}
+
+  void onPairAccepted(int tapped, int selected, const ConnectPath& path, float) override {
+    pending_ = {tapped, selected, path, 0, 0, true};
+  }
+  void onRocketFired(int, const TilePair&) override { by_ = "rocket"; }
+  void onWandPair(const TilePair&, float) override { by_ = "wand"; }
+  void onScore(int points, float) override {
+    pending_.points = points;
+    pending_.score = scene_->gameState()->score;
+  }
+  void onPairMatched(int first, int second, int) override {
+    const Board& b = scene_->play()->board();
+    json lines = json::array();
+    int points = 0, score = scene_->gameState()->score;
+    const char* by = by_;
+    by_ = "tap";
+    if (std::string(by) == "tap" && pending_.open && (pending_.tapped == first || pending_.tapped == second)) {
+      for (const ConnectLine& l : pending_.path) lines.push_back({l.start.x, l.start.y, l.end.x, l.end.y});
+      points = pending_.points;
+      score = pending_.score;
+    }
+    pending_.open = false;
+    ++matches;
+    journal_.write("match", {{"cells", {cellJson(b.tile(second).cell), cellJson(b.tile(first).cell)}},
+                             {"by", by},
+                             {"path", lines},
+                             {"points", points},
+                             {"score", score},
+                             {"grid", gridJson(b)}});
+  }
+  void onTilesShuffled() override {
+    ++shuffles;
+    journal_.write("shuffle", {{"grid", gridJson(scene_->play()->board())}});
+  }
+  void onTilesMoved(const std::vector<TileMove>&) override {
+    journal_.write("move", {{"grid", gridJson(scene_->play()->board())}});
+  }
+  void onLevelFailed(int mode) override { failMode = mode; }
+
+  int failMode = -1;
+  int shuffles = 0;
+  int matches = 0;
+
+ private:
+  struct Pending {
+    int tapped = -1, selected = -1;
+    ConnectPath path;
+    int points = 0, score = 0;
+    bool open = false;
+  };
+  Journal& journal_;
+  GameScene* scene_;
+  Pending pending_;
+  const char* by_ = "tap";
+};
+
+class Sim {
+ public:
+  Sim(const BoardRunOptions& o, Journal& j) : opt_(o), journal_(j), botRng_(o.seed ^ 0x5bd1e995u) {}
+
+  // One frame, then the journal's scene changes.
+  void frame() {
+    engine::glue::step(opt_.frameTime);
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    if (running && running != lastScene_ && !running->isTransition()) {
+      lastScene_ = running;
+      journal_.write("scene", {{"name", running->typeName() == "Scene" ? running->getName() : running->typeName()}});
+    }
+  }
+
+  double now() const { return engine::Director::getInstance()->getTotalTime(); }
+
+  void tapWorld(const engine::Vec2& p) {
+    engine::GLView* view = engine::Director::getInstance()->getView();
+    const intptr_t id = 0;
+    const float x = p.x, y = kFrame.height - p.y;  // design and frame share their size
+    view->handleTouchesBegin(1, &id, &x, &y);
+    view->handleTouchesEnd(1, &id, &x, &y);
+  }
+
+  void tapTile(GameScene* g, int tile) {
+    const IVec2 c = g->play()->board().tile(tile).cell;
+    journal_.write("tap", {{"cell", cellJson(c)}});
+    tapWorld(g->cellCenter(c));
+  }
+
+  // Plays one level from its start to its end; false when it could not start or got stuck.
+  bool playLevel(Puzzle* puzzle) {
+    const int level = puzzle->getLevel();
+    puzzle->startPlay();
+    GameScene* g = nullptr;
+    std::unique_ptr<Recorder> rec;
+    double startedAt = -1, nextTap = 0, secondAt = 0;
+    int second = -1;
+    const double budget = now() + (puzzle->getData() ? puzzle->getData()->time : 0) * 4.0 + kStuckAfter;
+    while (now() < budget) {
+      frame();
+      GameScene* current = GameScene::getCurrent();
+      if (!g) {
+        if (!current || current->getPuzzle() != puzzle || !current->play() || current->play()->board().cols() == 0)
+          continue;
+        g = current;
+        rec = std::make_unique<Recorder>(journal_, g);
+        g->setObserver(rec.get());
+        const PuzzleData* d = puzzle->getData();
+        journal_.write("level_start", {{"level", level},
+                                       {"cols", d->cols},
+                                       {"rows", d->rows},
+                                       {"time", d->time},
+                                       {"grid", gridJson(g->play()->board())}});
+        startedAt = now();
+        nextTap = startedAt + opt_.secondsPerPair;
+      }
+      if (current != g) break;  // left the level some other way
+      LevelPlay* p = g->play();
+      if (p->isLevelComplete() || rec->failMode >= 0) {
+        finish(level, g, *rec, true);
+        return true;
+      }
+      const bool ready = !p->touchesBlocked() && !g->isInitAnimating() && !p->isGameOver() && !g->touchShield();
+      if (!ready) continue;
+      if (second >= 0) {
+        if (now() >= secondAt) {
+          if (p->board().tile(second).onBoard) tapTile(g, second);
+          second = -1;
+        }
+        continue;
+      }
+      if (now() < nextTap) continue;
+      const std::vector<TilePair> pairs = p->board().autoFindMatchs();
+      nextTap = now() + opt_.secondsPerPair;
+      if (pairs.empty()) {
+        if (auto* b = zorva::findChildById<engine::Node>(g, "btn_refresh")) tapWorld(b->convertToWorldSpaceAR({0, 0}));
+        continue;
+      }
+      if (p->selected() >= 0) tapTile(g, p->selected());  // start the pair from nothing selected
+      const TilePair pair = chooseBotPair(p->board(), pairs, botRng_);
+      tapTile(g, pair.first);
+      second = pair.second;
+      secondAt = now() + std::min(0.4, opt_.secondsPerPair * 0.5);
+    }
+    std::printf("game-sim: level %d did not come to an end\n", level);
+    if (g && rec) finish(level, g, *rec, false);
+    return false;
+  }
+
+  void finish(int level, GameScene* g, Recorder& rec, bool ended) {
+    LevelPlay* p = g->play();
+    const bool won = p->isLevelComplete();
+    const int stars = won ? p->finalStars() : 0;
+    const float left = std::max(0.f, g->gameState()->timeLeft);
+    journal_.write("level_end", {{"level", level},
+                                 {"won", won},
+                                 {"score", g->gameState()->score},
+                                 {"stars", stars},
+                                 {"time_left", left},
+                                 {"fail_mode", rec.failMode}});
+    std::printf("level %d won=%s score=%d stars=%d time_left=%.1f matches=%d shuffles=%d%s\n", level,
+                won ? "yes" : "no", g->gameState()->score, stars, left, g->gameState()->matches, rec.shuffles,
+                ended ? "" : " (stuck)");
+    g->setObserver(nullptr);
+    ++played_;
+    if (won) ++won_;
+  }
+
+  // Between levels: a plain scene, until the board scene and its transition are gone.
+  void betweenLevels() {
+    engine::Scene* idle = engine::Scene::create();
+    idle->setName("between_levels");
+    engine::Director::getInstance()->replaceScene(idle);
+    for (int i = 0; i < 3; ++i) frame();
+  }
+
+  int played_ = 0, won_ = 0;
+
+ private:
+  const BoardRunOptions& opt_;
+  Journal& journal_;
+  RandomSource botRng_;
+  engine::Scene* lastScene_ = nullptr;
+};
+
+Puzzle* puzzleAtLevel(int level) {
+  int index = level - 1;
+  for (WorldData* w : WorldManager::shared()->getWorlds()) {
+    const int n = static_cast<int>(w->getPuzzles().size());
+    if (index < n) return index >= 0 ? w->getPuzzles().at(static_cast<size_t>(index)) : nullptr;
+    index -= n;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
+  std::error_code ec;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path(ec) / ("game-sim-" + std::to_string(opt.seed) + "-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder, ec);
+  engine::FileSystem::getInstance()->setSearchPaths({assets});
+  engine::FileSystem::getInstance()->setWritableFolder(folder.string() + "/");
+  zorva::BaseDbHelper::setFolder(folder.string() + "/");
+  engine::clock::setWallBase(1700000000);
+  engine::random::seed(opt.seed);
+
+  engine::glue::GlueConfig config;
+  config.frameSize = kFrame;
+  engine::glue::start(config);
+  engine::Director* director = engine::Director::getInstance();
+  engine::GLView* view = engine::GLView::create("game-sim");
+  view->setDesignResolution(kFrame.width, kFrame.height, engine::ResolutionPolicy::ShowAll);
+  director->setView(view);
+
+  Journal journal(opt.journal);
+  Sim sim(opt, journal);
+  engine::Scene* first = engine::Scene::create();
+  first->setName("between_levels");
+  director->runWithScene(first);
+  sim.frame();
+
+  // Every world's puzzle list is read up front: a list read on the way would count as growth.
+  for (WorldData* w : WorldManager::shared()->getWorlds()) w->getPuzzles();
+  bool ok = true;
+  size_t baseline = 0;
+  int leaks = 0;
+  for (int level = opt.first; level <= opt.last; ++level) {
+    Puzzle* puzzle = puzzleAtLevel(level);
+    if (!puzzle) {
+      std::printf("game-sim: there is no level %d\n", level);
+      ok = false;
+      break;
+    }
+    ok = sim.playLevel(puzzle) && ok;
+    sim.betweenLevels();
+    puzzle->releaseData();
+    engine::AutoreleasePool::current().drain();
+    const size_t live = engine::Ref::liveCount();
+    if (level == opt.first) baseline = live;
+    if (live != baseline) {
+      ++leaks;
+      std::printf("game-sim: after level %d %zu objects live, %zu after the first\n", level, live, baseline);
+    }
+  }
+  std::printf("game-sim: %d levels played, %d won; live objects after each level: %s (%zu)\n", sim.played_, sim.won_,
+              leaks == 0 ? "the same" : "CHANGED", baseline);
+  engine::Director::destroyInstance();
+  engine::AutoreleasePool::current().drain();
+  std::filesystem::remove_all(folder, ec);
+  return ok && leaks == 0 ? 0 : 1;
+}

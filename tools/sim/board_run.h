@@ -1,0 +1,19 @@
+#pragma once
+// game-sim --level N / --levels A-B: the board scene played headless through its scenes, fed
+// only frames and touches at the tiles' screen positions, by a bot at a human pace; one result
+// line per level and, on request, a journal of everything that happened.
+#include <cstdint>
+#include <string>
+
+struct BoardRunOptions {
+  int first = 1;  // level numbers as the player sees them (global index + 1)
+  int last = 1;
+  uint32_t seed = 1;
+  // Seconds from the first tap of one pair to the first tap of the next.
+  float secondsPerPair = 1.5f;
+  float frameTime = 1.f / 60;
+  std::string journal;  // empty: none
+};
+
+// Answers 0 when every level was played to its end, 1 when one could not be started or stuck.
+int runBoardLevels(const std::string& assets, const BoardRunOptions& options);
