@@ -17,6 +17,8 @@
 #include "game/play/game_scene.h"
 #include "game/play/level_check.h"
 #include "game/play/world_data.h"
+#include "host/desktop_env.h"
+#include "host/desktop_java_side.h"
 
 namespace {
 
@@ -268,6 +270,9 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   zorva::BaseDbHelper::setFolder(folder.string() + "/");
   engine::clock::setWallBase(1700000000);
   engine::random::seed(opt.seed);
+  // The game's calls into the Java side get the desktop's answers, as a phone's Java side answers.
+  engine::java::installDesktopEnv();
+  engine::java::DesktopJavaSide().install();
 
   engine::glue::GlueConfig config;
   config.frameSize = kFrame;
