@@ -30,8 +30,6 @@ void SplashScene::onEnter() {
   AccountStore::shared()->addListener(this);
 }
 
-void SplashScene::onEnterTransitionDidFinish() { engine::Scene::onEnterTransitionDidFinish(); }
-
 void SplashScene::onExit() {
   // BaseScene::onExit drops the scene's own listeners before it exits.
   AccountStore::shared()->removeListener(this);

@@ -23,7 +23,6 @@ class SplashScene : public BaseScene, public AccountListener {
   std::vector<std::string> getResources() override;
 
   void onEnter() override;
-  void onEnterTransitionDidFinish() override;
   void onExit() override;
 
   virtual void onKeyPressed(engine::KeyCode key, engine::Event* event);

@@ -19,6 +19,7 @@
 #include "engine/scene/director.h"
 #include "engine/test/harness.h"
 #include "engine/test/source_dir.h"
+#include "framework/services/config/deployment.h"
 #include "framework/services/i18n/localization.h"
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
@@ -39,6 +40,7 @@ struct Step {
   bool hasView = false;
   size_t audioCalls = 0;
   bool animating = false;
+  bool deploymentRead = false;
 };
 
 class Journal : public StatsSink {
@@ -75,7 +77,8 @@ class Journal : public StatsSink {
     engine::Director* d = engine::Director::getInstance();
     steps.push_back({what, !engine::FileSystem::getInstance()->missingFilePopups(),
                      languagesSet(), d->getView() != nullptr,
-                     engine::AudioEngine::journal().size(), d->isAnimating()});
+                     engine::AudioEngine::journal().size(), d->isAnimating(),
+                     !zorva::kPrivacyUrl().empty()});
   }
 };
 
@@ -132,6 +135,7 @@ TEST_F(LaunchTest, LaunchRunsItsStepsInOrder) {
   // or a view yet, and both come after the missing-file popups are off.
   ASSERT_GE(journal.steps.size(), 3u);
   EXPECT_EQ(journal.steps.front().what, "launch");
+  EXPECT_TRUE(journal.steps.front().deploymentRead) << "the deployment settings come before analytics";
   const Step& network = journal.steps.back();
   EXPECT_EQ(network.what, "event Ad_network_status");
   for (size_t i = 0; i + 1 < journal.steps.size(); ++i) {
