@@ -265,4 +265,22 @@ public final class Mellix {
   public static void cancelNotification(int id) {
     JvmHooks.enter("cancelNotification", id);
   }
+
+  // The native methods the game's shared library exports for this class. Package-private: only
+  // the desktop's own callers reach them, and the list of public methods stays the list of
+  // what the native side calls.
+  static native boolean isMusicOn();
+  static native String getUserToken();
+  static native void trackFirebaseToken(String token);
+  static native void trackFirebaseAnalyticsId();
+  static native String getAdjustEventToken(String eventName);
+  static native int getUserId();
+  static native void openUrl(String url);
+  static native void onFacebookSignInRsp(String userId, String accessToken, String name, String avatarUrl);
+  static native void onGoogleSignInRsp(String userId, String idToken, String name, String avatarUrl);
+  static native void onImagePicked(String path, int status);
+  static native void onImageSaved(int status);
+  static native void reportKDEventWithParams(String name, String params);
+  static native void reportKDEvent(String name);
+  static native String getPrivacyUrl();
 }

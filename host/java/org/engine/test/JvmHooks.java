@@ -46,8 +46,14 @@ public final class JvmHooks {
 
   /** The code points of the last text argument, as "U+1F600 U+0041". */
   public static String lastTextCodePoints() {
+    return codePoints(lastText);
+  }
+
+  /** The code points of a text, as "U+1F600 U+0041"; "null" for the null string. */
+  public static String codePoints(String text) {
+    if (text == null) return "null";
     StringBuilder out = new StringBuilder();
-    lastText.codePoints().forEach(cp -> {
+    text.codePoints().forEach(cp -> {
       if (out.length() > 0) out.append(' ');
       out.append(String.format("U+%04X", cp));
     });

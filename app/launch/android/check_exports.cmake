@@ -1,0 +1,26 @@
+# Compares the symbols the shared library exports (nm -D, defined ones) with the list the
+# platform needs: a missing one cannot be called, an extra one leaks an internal name.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm -D failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found)
+foreach(line ${lines})
+  if(line MATCHES "^[0-9a-fA-F]* +[A-Za-z] +([^ @]+)")
+    list(APPEND found ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(SORT found)
+string(REPLACE "," ";" EXPECTED "${EXPECTED}")  # a comma-separated list
+list(SORT EXPECTED)
+if(NOT found STREQUAL EXPECTED)
+  set(missing ${EXPECTED})
+  list(REMOVE_ITEM missing ${found})
+  set(extra ${found})
+  list(REMOVE_ITEM extra ${EXPECTED})
+  message(FATAL_ERROR "exports differ\n  missing: ${missing}\n  extra: ${extra}")
+endif()
+list(LENGTH found n)
+message(STATUS "${n} exports, as expected")
