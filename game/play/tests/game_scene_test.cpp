@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/events/key_code.h"
@@ -17,6 +18,7 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/scene/scene_state.h"
 #include "framework/ui/widgets/progress_widgets.h"
+#include "framework/ui/widgets/waiting_overlay.h"
 #include "game/play/game_timer.h"
 #include "game/play/play_flow.h"
 #include "game/play/tests/board_fixtures.h"
@@ -394,6 +396,47 @@ TEST_F(GameSceneTest, BadInputIsRefusedSafely) {
   broken->startPlay();
   h.step(30);
   EXPECT_EQ(h.runningScene(), before);
+}
+
+TEST_F(GameSceneTest, OnlyARecordStillToReadPutsUpTheLoadingOverlayAndItIsAlwaysTakenDown) {
+  using zorva::exp::LoadingLayer;
+  // Right after the start the overlay is either absent or already leaving, never left standing.
+  auto overlays = [](engine::Scene* s) {
+    return std::pair{s->getChildByName(LoadingLayer::kNodeName) != nullptr,
+                     s->getChildByName(LoadingLayer::kClosingName) != nullptr};
+  };
+  struct Case {
+    const char* what;
+    bool loaded, playable;
+  };
+  // The first start reads level 12's record, so the second finds it held.
+  for (const Case c : {Case{"record read from its package", false, true}, Case{"held record", true, true},
+                       Case{"record that cannot be read", false, false}}) {
+    SCOPED_TRACE(c.what);
+    Puzzle* p = c.playable ? level(12) : nullptr;
+    engine::RefPtr<Puzzle> broken;
+    if (!p) {
+      broken = new Puzzle();
+      broken->release();
+      p = broken.get();
+    }
+    if (c.playable && !c.loaded) p->releaseData();
+    if (c.loaded) {
+      ASSERT_NE(p->getData(), nullptr);
+    }
+    h.runScene(engine::Scene::create());
+    h.step();
+    engine::Scene* before = h.runningScene();
+    p->startPlay();
+    EXPECT_EQ(overlays(before), std::pair(false, !c.loaded));
+    if (c.playable) {
+      EXPECT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+    } else {
+      h.advance(1);
+      EXPECT_EQ(h.runningScene(), before);
+      EXPECT_EQ(overlays(before), std::pair(false, false));
+    }
+  }
 }
 
 TEST_F(GameSceneTest, WithoutAnInstalledFlowALevelEndsWithALogLine) {
