@@ -218,6 +218,8 @@ void GameScene::initProgressBar() {
 void GameScene::onEnter() {
   BaseGameScene::onEnter();
   zorva::registerKeyboardEvents(this);
+  // Only while on stage: a skin switch must never reach a scene that has left or been freed.
+  SkinManager::shared()->addListener(this);
 }
 
 void GameScene::onEnterTransitionDidFinish() {
@@ -230,6 +232,7 @@ void GameScene::onEnterTransitionDidFinish() {
 }
 
 void GameScene::onExit() {
+  SkinManager::shared()->removeListener(this);
   unscheduleUpdate();
   BaseGameScene::onExit();
 }

@@ -14,6 +14,7 @@
 #include "engine/events/key_code.h"
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
+#include "framework/ui/dialog/factories.h"
 #include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/scene/scene_state.h"
@@ -437,6 +438,37 @@ TEST_F(GameSceneTest, OnlyARecordStillToReadPutsUpTheLoadingOverlayAndItIsAlways
       EXPECT_EQ(overlays(before), std::pair(false, false));
     }
   }
+}
+
+// Counts the tile-skin switches it hears, into a counter that outlives it.
+class SkinCountingScene : public GameScene {
+ public:
+  int* heard = nullptr;
+  void onTileChanged() override { ++*heard; }
+};
+
+TEST_F(GameSceneTest, TheSceneHearsTileSkinSwitchesOnlyWhileOnStage) {
+  SkinManager* skins = SkinManager::shared();
+  const TileSkin* original = skins->getActiveTileSkin();
+  const TileSkin* other = &skins->getTileSkins()[original == &skins->getTileSkins()[1] ? 2 : 1];
+  int heard = 0;
+  engine::RefPtr<SkinCountingScene> scene(zorva::create<SkinCountingScene>(ownLevel(2, 2, 60), false,
+                                                                            static_cast<GameState*>(nullptr)));
+  ASSERT_NE(scene.get(), nullptr);
+  scene->heard = &heard;
+  skins->setActive(other);
+  EXPECT_EQ(heard, 0);  // made but not yet shown
+  h.runScene(scene.get());
+  h.step();
+  skins->setActive(original);
+  EXPECT_EQ(heard, 1);
+  // Held past its exit, so a listener left behind would be heard here.
+  h.runScene(engine::Scene::create());
+  h.step(2);
+  ASSERT_FALSE(scene->isRunning());
+  skins->setActive(other);
+  skins->setActive(original);
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(GameSceneTest, WithoutAnInstalledFlowALevelEndsWithALogLine) {
