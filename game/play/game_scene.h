@@ -132,6 +132,7 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void onRevived(bool afterBomb) override;
   void onBoardCleared() override;
   void onTimeBonus(int seconds) override;
+  void onStarLight() override;
   void onLevelComplete(int stars) override;
   void onHintShown(const TilePair& pair, const ConnectPath& path) override;
   void onHintCleared() override;

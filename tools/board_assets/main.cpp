@@ -1,7 +1,7 @@
 // Writes the board scene's sheet "res/game" (".png" and ".plist"): flat placeholder shapes of
 // the sizes the scene expects, under the frame names it looks up (barrier, selection, path
-// lines, stars, match lights, timer bar and clock, bar buttons); and the sounds the board plays
-// as short silent MPEG audio files under the sound table's names.
+// lines, stars and their win light, match lights, timer bar and clock, bar buttons); and the
+// sounds the board plays as short silent MPEG audio files under the sound table's names.
 //
 //   board_assets <assets folder>           writes the files (they are kept in the repository)
 //   board_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
@@ -41,6 +41,7 @@ std::vector<Frame> frames() {
       {"game/pzline_point.png", 18, 18, Shape::Disc, {255, 220, 60, 255}},
       {"game/pic_star_on.png", 60, 60, Shape::Star, {255, 200, 40, 255}},
       {"game/pic_star_off.png", 60, 60, Shape::Star, {120, 120, 130, 255}},
+      {"game/pic_star_light.png", 90, 90, Shape::Disc, {255, 240, 170, 180}},
       {"game/process_timer.png", 560, 28, Shape::Box, {80, 200, 120, 255}},
       {"game/progress_star.png", 560, 24, Shape::Box, {250, 170, 60, 255}},
       {"game/pic_clock.png", 52, 52, Shape::Disc, {230, 240, 250, 255}},

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/events/key_code.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "framework/ui/dialog/factories.h"
@@ -155,6 +157,45 @@ TEST_F(GameSceneTest, ALevelPlayedByTapsIsWonWithItsTimeBonusStarsAndRecord) {
   h.advance(2);
   EXPECT_EQ(g->scoreController()->getCurrent(), s->score);
   EXPECT_TRUE(flow.countdowns.empty());
+}
+
+TEST_F(GameSceneTest, EachLitStarShinesWithASparkBeforeTheEndAndBothLeave) {
+  GameScene* g = enter(level(12));
+  ASSERT_NE(g, nullptr);
+  playToTheEnd(g);
+  std::array<engine::Node*, 3> markers{};
+  for (int i = 0; i < 3; ++i) {
+    markers[static_cast<size_t>(i)] = zorva::findChildById<engine::Node>(g, "star" + std::to_string(i + 1));
+    ASSERT_NE(markers[static_cast<size_t>(i)], nullptr);
+  }
+  auto sparkIn = [](engine::Node* n) {
+    for (engine::Node* c : n->getChildren())
+      if (auto* p = dynamic_cast<engine::ParticleSystem*>(c); p && p->getFile() == "particle/star_end_spark.plist")
+        return true;
+    return false;
+  };
+  std::array<bool, 3> lit{}, sparked{};
+  ASSERT_TRUE(h.runUntil(
+      [&] {
+        for (size_t i = 0; i < 3; ++i) {
+          lit[i] = lit[i] || markers[i]->getChildByName("star_light") != nullptr;
+          sparked[i] = sparked[i] || sparkIn(markers[i]);
+        }
+        return g->play()->isLevelComplete();
+      },
+      10));
+  const int stars = g->play()->finalStars();
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lit[i], static_cast<int>(i) < stars);
+    EXPECT_EQ(sparked[i], static_cast<int>(i) < stars);
+  }
+  // The light has faded by the end; the spark takes itself away once its particles have died.
+  h.advance(1);
+  for (engine::Node* m : markers) {
+    EXPECT_EQ(m->getChildByName("star_light"), nullptr);
+    EXPECT_FALSE(sparkIn(m));
+  }
 }
 
 TEST_F(GameSceneTest, TheEntryBurstsFromTheMiddleAndBlocksTouchesUntilItsEnd) {
