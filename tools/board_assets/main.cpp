@@ -41,7 +41,7 @@ std::vector<Frame> frames() {
       {"game/pzline_point.png", 18, 18, Shape::Disc, {255, 220, 60, 255}},
       {"game/pic_star_on.png", 60, 60, Shape::Star, {255, 200, 40, 255}},
       {"game/pic_star_off.png", 60, 60, Shape::Star, {120, 120, 130, 255}},
-      {"game/pic_star_light.png", 90, 90, Shape::Disc, {255, 240, 170, 180}},
+      {"game/pic_star_light.png", 60, 60, Shape::Disc, {255, 240, 170, 180}},
       {"game/process_timer.png", 560, 28, Shape::Box, {80, 200, 120, 255}},
       {"game/progress_star.png", 560, 24, Shape::Box, {250, 170, 60, 255}},
       {"game/pic_clock.png", 52, 52, Shape::Disc, {230, 240, 250, 255}},
