@@ -12,6 +12,7 @@
 #include "engine/base/random.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/render/nine_slice_sprite.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/progress_timer.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
@@ -23,6 +24,7 @@
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/layout/placement.h"
+#include "framework/ui/pool/node_pool.h"
 #include "framework/ui/scene/scene_state.h"
 #include "framework/ui/scene/transitions.h"
 #include "framework/ui/text/label_factory.h"
@@ -44,6 +46,9 @@ using namespace engine;
 namespace {
 
 PlayFlow* g_flow = nullptr;
+
+// The spark a lit star gives off at the win.
+constexpr const char* kStarSpark = "particle/star_end_spark.plist";
 
 float linear(float t) { return t; }
 
@@ -218,6 +223,8 @@ void GameScene::initProgressBar() {
 void GameScene::onEnter() {
   BaseGameScene::onEnter();
   zorva::registerKeyboardEvents(this);
+  // Only while on stage: a skin switch must never reach a scene that has left or been freed.
+  SkinManager::shared()->addListener(this);
 }
 
 void GameScene::onEnterTransitionDidFinish() {
@@ -230,6 +237,7 @@ void GameScene::onEnterTransitionDidFinish() {
 }
 
 void GameScene::onExit() {
+  SkinManager::shared()->removeListener(this);
   unscheduleUpdate();
   BaseGameScene::onExit();
 }
@@ -741,6 +749,33 @@ void GameScene::onTimeBonus(int seconds) {
   if (scoreController_ && seconds > 0) scoreController_->increaseBy(seconds, linear);
   runProgressBar(0);
   if (observer_) observer_->onTimeBonus(seconds);
+}
+
+void GameScene::onStarLight() {
+  // The pool is filled for three sparks at the first win, so a later win with more stars lit
+  // does not grow it and every level ends with the same nodes alive.
+  static const bool pooled = (zorva::ZorvaCache::preloadParticle(kStarSpark, 3), true);
+  (void)pooled;
+  for (int i = 0; i < 3 && i < GameState::getStars(play_->barPercent()); ++i) {
+    Sprite* marker = stars_[static_cast<size_t>(i)];
+    if (!marker) continue;
+    Sprite* light = zorva::makeSpriteFromImage("game/pic_star_light.png");
+    if (!light) continue;
+    const Vec2 centre{marker->getContentSize().width / 2, marker->getContentSize().height / 2};
+    light->setName("star_light");
+    light->setPosition(centre);
+    light->setOpacity(0);
+    marker->addChild(light);
+    auto* spark = CallFunc::create([marker, centre] {
+      auto* p = dynamic_cast<ParticleSystem*>(zorva::ZorvaCache::getParticle(kStarSpark));
+      if (!p) return;
+      p->setPosition(centre);
+      p->setAutoRemoveOnFinish(true);
+      marker->addChild(p);
+    });
+    light->runAction(Sequence::create(FadeIn::create(0.2f), spark, FadeOut::create(0.1f), RemoveSelf::create(true)));
+  }
+  if (observer_) observer_->onStarLight();
 }
 
 void GameScene::onLevelComplete(int stars) {

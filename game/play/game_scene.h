@@ -15,6 +15,7 @@
 #include "game/play/level_play.h"
 #include "game/play/metrics.h"
 #include "game/play/puzzle.h"
+#include "game/skins/skin_manager.h"
 
 namespace engine {
 class Label;
@@ -28,7 +29,7 @@ class ShallowTouches;
 class GameTimer;
 class TileSprite;
 
-class GameScene : public BaseGameScene, public PlayListener {
+class GameScene : public BaseGameScene, public PlayListener, public SkinListener {
  public:
   enum kFailMode { kFailModeTimeUp = LevelPlay::kFailModeTimeUp, kFailModeBomb = LevelPlay::kFailModeBomb };
 
@@ -131,6 +132,7 @@ class GameScene : public BaseGameScene, public PlayListener {
   void onRevived(bool afterBomb) override;
   void onBoardCleared() override;
   void onTimeBonus(int seconds) override;
+  void onStarLight() override;
   void onLevelComplete(int stars) override;
   void onHintShown(const TilePair& pair, const ConnectPath& path) override;
   void onHintCleared() override;

@@ -582,6 +582,7 @@ void LevelPlay::showTimeBonus(std::function<void()> done) {
     listener_->onTimeBonus(bonus);
     runBar(0.f, 0.4f);
     steps_.schedule("show_star_light", now_, starWait, [this, done] {
+      listener_->onStarLight();
       steps_.schedule("show_game_over", now_, 0.65f, [this, done] {
         --blockers_;
         if (done) done();

@@ -73,6 +73,8 @@ class PlayListener {
   // The last pair left: the timer stops and the end-of-level show starts.
   virtual void onBoardCleared() {}
   virtual void onTimeBonus(int seconds) {}
+  // The lit stars shine once the score bar has taken the bonus.
+  virtual void onStarLight() {}
   virtual void onLevelComplete(int stars) {}
   virtual void onHintShown(const TilePair& pair, const ConnectPath& path) {}
   virtual void onHintCleared() {}

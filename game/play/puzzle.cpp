@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "framework/ui/scene/scene_state.h"
+#include "framework/ui/widgets/waiting_overlay.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/json_read.h"
 #include "game/play/game_scene.h"
@@ -115,7 +116,12 @@ void from_json(const nlohmann::json& value, Puzzle& puzzle) {
 
 void Puzzle::startPlay() {
   bool ok = getData() != nullptr;
-  if (!ok) ok = loadVarientData() || loadBuiltinData();
+  if (!ok) {
+    // The record is read from disk first: the player sees the overlay instead of a frozen tap.
+    zorva::exp::LoadingLayer::show("", 0);
+    ok = loadVarientData() || loadBuiltinData();
+  }
+  zorva::exp::LoadingLayer::dismiss();
   if (!ok) {
     engine::log("[Puzzle] level %d cannot be started: its record did not load", getLevel());
     return;

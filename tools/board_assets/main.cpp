@@ -1,7 +1,7 @@
 // Writes the board scene's sheet "res/game" (".png" and ".plist"): flat placeholder shapes of
 // the sizes the scene expects, under the frame names it looks up (barrier, selection, path
-// lines, stars, match lights, timer bar and clock, bar buttons); and the sounds the board plays
-// as short silent MPEG audio files under the sound table's names.
+// lines, stars and their win light, match lights, timer bar and clock, bar buttons); and the
+// sounds the board plays as short silent MPEG audio files under the sound table's names.
 //
 //   board_assets <assets folder>           writes the files (they are kept in the repository)
 //   board_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
@@ -41,6 +41,7 @@ std::vector<Frame> frames() {
       {"game/pzline_point.png", 18, 18, Shape::Disc, {255, 220, 60, 255}},
       {"game/pic_star_on.png", 60, 60, Shape::Star, {255, 200, 40, 255}},
       {"game/pic_star_off.png", 60, 60, Shape::Star, {120, 120, 130, 255}},
+      {"game/pic_star_light.png", 60, 60, Shape::Disc, {255, 240, 170, 180}},
       {"game/process_timer.png", 560, 28, Shape::Box, {80, 200, 120, 255}},
       {"game/progress_star.png", 560, 24, Shape::Box, {250, 170, 60, 255}},
       {"game/pic_clock.png", 52, 52, Shape::Disc, {230, 240, 250, 255}},
@@ -59,23 +60,53 @@ std::vector<Frame> frames() {
   return f;
 }
 
-constexpr int kSheetWidth = 1024;
+constexpr int kMaxSheetWidth = 1024;
 
-// Shelves left to right, a new shelf when a frame does not fit; answers the sheet's height.
-int pack(std::vector<Frame>& f) {
-  int x = 0, y = 0, shelf = 0;
-  for (Frame& fr : f) {
-    if (x + fr.w > kSheetWidth) {
-      x = 0;
-      y += shelf;
-      shelf = 0;
+struct Sheet {
+  int width = 0, height = 0;
+};
+
+// Skyline packing, widest frames first: each frame goes where it sits lowest (leftmost on a
+// tie) on the outline of what is already placed. Answers the sheet's height for that width, or
+// 0 when a frame is wider than the sheet.
+int skyline(std::vector<Frame>& f, const std::vector<size_t>& order, int width) {
+  std::vector<int> sky(static_cast<size_t>(width), 0);
+  int height = 0;
+  for (size_t i : order) {
+    Frame& fr = f[i];
+    if (fr.w > width) return 0;
+    int bestX = 0, bestY = -1;
+    for (int x = 0; x + fr.w <= width; ++x) {
+      const int y = *std::max_element(sky.begin() + x, sky.begin() + x + fr.w);
+      if (bestY < 0 || y < bestY) {
+        bestX = x;
+        bestY = y;
+      }
     }
-    fr.x = x;
-    fr.y = y;
-    x += fr.w;
-    shelf = std::max(shelf, fr.h);
+    fr.x = bestX;
+    fr.y = bestY;
+    std::fill(sky.begin() + bestX, sky.begin() + bestX + fr.w, bestY + fr.h);
+    height = std::max(height, bestY + fr.h);
   }
-  return y + shelf;
+  return height;
+}
+
+// Tries the sheet widths from the widest frame up and keeps the one of the fewest pixels: the
+// scene's cold start decodes the whole sheet, so every spare pixel costs time there.
+Sheet pack(std::vector<Frame>& f) {
+  std::vector<size_t> order(f.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return f[a].w != f[b].w ? f[a].w > f[b].w : f[a].h > f[b].h; });
+  int widest = 0;
+  for (const Frame& fr : f) widest = std::max(widest, fr.w);
+  Sheet best;
+  for (int w = widest; w <= kMaxSheetWidth; w += 4) {
+    const int h = skyline(f, order, w);
+    if (h > 0 && (best.width == 0 || w * h < best.width * best.height)) best = {w, h};
+  }
+  skyline(f, order, best.width);
+  return best;
 }
 
 bool inside(const Frame& f, int px, int py) {
@@ -90,8 +121,8 @@ bool inside(const Frame& f, int px, int py) {
   return false;
 }
 
-Picture draw(const std::vector<Frame>& f, int height) {
-  Picture pic(kSheetWidth, height);
+Picture draw(const std::vector<Frame>& f, Sheet sheet) {
+  Picture pic(sheet.width, sheet.height);
   for (const Frame& fr : f)
     for (int y = 0; y < fr.h; ++y)
       for (int x = 0; x < fr.w; ++x)
@@ -103,7 +134,7 @@ std::string rect(int x, int y, int w, int h) {
   return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) + "}}";
 }
 
-std::string plist(const std::vector<Frame>& f, int height) {
+std::string plist(const std::vector<Frame>& f, Sheet sheet) {
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -116,7 +147,7 @@ std::string plist(const std::vector<Frame>& f, int height) {
     s += "<key>sourceSize</key><string>{" + std::to_string(fr.w) + "," + std::to_string(fr.h) + "}</string></dict>\n";
   }
   s += "</dict>\n<key>metadata</key>\n<dict><key>format</key><integer>2</integer>";
-  s += "<key>size</key><string>{" + std::to_string(kSheetWidth) + "," + std::to_string(height) + "}</string>";
+  s += "<key>size</key><string>{" + std::to_string(sheet.width) + "," + std::to_string(sheet.height) + "}</string>";
   s += "<key>textureFileName</key><string>game.png</string></dict>\n</dict>\n</plist>\n";
   return s;
 }
@@ -148,9 +179,9 @@ int main(int argc, char** argv) {
   tools::GeneratorArgs kept;
   if (!tools::parseGeneratorArgs(argc, argv, kept)) return 2;
   std::vector<Frame> f = frames();
-  const int height = pack(f);
-  const std::string text = plist(f, height);
-  const Picture pic = draw(f, height);
+  const Sheet packed = pack(f);
+  const std::string text = plist(f, packed);
+  const Picture pic = draw(f, packed);
   const std::string sheet = kept.root + "res/game";
   bool ok = kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
                        : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);

@@ -6,17 +6,22 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/events/key_code.h"
+#include "engine/render/particle_system.h"
 #include "engine/scene/director.h"
 #include "engine/text/label.h"
+#include "framework/ui/dialog/factories.h"
 #include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/scene/scene_state.h"
 #include "framework/ui/widgets/progress_widgets.h"
+#include "framework/ui/widgets/waiting_overlay.h"
 #include "game/play/game_timer.h"
 #include "game/play/play_flow.h"
 #include "game/play/tests/board_fixtures.h"
@@ -152,6 +157,45 @@ TEST_F(GameSceneTest, ALevelPlayedByTapsIsWonWithItsTimeBonusStarsAndRecord) {
   h.advance(2);
   EXPECT_EQ(g->scoreController()->getCurrent(), s->score);
   EXPECT_TRUE(flow.countdowns.empty());
+}
+
+TEST_F(GameSceneTest, EachLitStarShinesWithASparkBeforeTheEndAndBothLeave) {
+  GameScene* g = enter(level(12));
+  ASSERT_NE(g, nullptr);
+  playToTheEnd(g);
+  std::array<engine::Node*, 3> markers{};
+  for (int i = 0; i < 3; ++i) {
+    markers[static_cast<size_t>(i)] = zorva::findChildById<engine::Node>(g, "star" + std::to_string(i + 1));
+    ASSERT_NE(markers[static_cast<size_t>(i)], nullptr);
+  }
+  auto sparkIn = [](engine::Node* n) {
+    for (engine::Node* c : n->getChildren())
+      if (auto* p = dynamic_cast<engine::ParticleSystem*>(c); p && p->getFile() == "particle/star_end_spark.plist")
+        return true;
+    return false;
+  };
+  std::array<bool, 3> lit{}, sparked{};
+  ASSERT_TRUE(h.runUntil(
+      [&] {
+        for (size_t i = 0; i < 3; ++i) {
+          lit[i] = lit[i] || markers[i]->getChildByName("star_light") != nullptr;
+          sparked[i] = sparked[i] || sparkIn(markers[i]);
+        }
+        return g->play()->isLevelComplete();
+      },
+      10));
+  const int stars = g->play()->finalStars();
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(lit[i], static_cast<int>(i) < stars);
+    EXPECT_EQ(sparked[i], static_cast<int>(i) < stars);
+  }
+  // The light has faded by the end; the spark takes itself away once its particles have died.
+  h.advance(1);
+  for (engine::Node* m : markers) {
+    EXPECT_EQ(m->getChildByName("star_light"), nullptr);
+    EXPECT_FALSE(sparkIn(m));
+  }
 }
 
 TEST_F(GameSceneTest, TheEntryBurstsFromTheMiddleAndBlocksTouchesUntilItsEnd) {
@@ -394,6 +438,78 @@ TEST_F(GameSceneTest, BadInputIsRefusedSafely) {
   broken->startPlay();
   h.step(30);
   EXPECT_EQ(h.runningScene(), before);
+}
+
+TEST_F(GameSceneTest, OnlyARecordStillToReadPutsUpTheLoadingOverlayAndItIsAlwaysTakenDown) {
+  using zorva::exp::LoadingLayer;
+  // Right after the start the overlay is either absent or already leaving, never left standing.
+  auto overlays = [](engine::Scene* s) {
+    return std::pair{s->getChildByName(LoadingLayer::kNodeName) != nullptr,
+                     s->getChildByName(LoadingLayer::kClosingName) != nullptr};
+  };
+  struct Case {
+    const char* what;
+    bool loaded, playable;
+  };
+  // The first start reads level 12's record, so the second finds it held.
+  for (const Case c : {Case{"record read from its package", false, true}, Case{"held record", true, true},
+                       Case{"record that cannot be read", false, false}}) {
+    SCOPED_TRACE(c.what);
+    Puzzle* p = c.playable ? level(12) : nullptr;
+    engine::RefPtr<Puzzle> broken;
+    if (!p) {
+      broken = new Puzzle();
+      broken->release();
+      p = broken.get();
+    }
+    if (c.playable && !c.loaded) p->releaseData();
+    if (c.loaded) {
+      ASSERT_NE(p->getData(), nullptr);
+    }
+    h.runScene(engine::Scene::create());
+    h.step();
+    engine::Scene* before = h.runningScene();
+    p->startPlay();
+    EXPECT_EQ(overlays(before), std::pair(false, !c.loaded));
+    if (c.playable) {
+      EXPECT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+    } else {
+      h.advance(1);
+      EXPECT_EQ(h.runningScene(), before);
+      EXPECT_EQ(overlays(before), std::pair(false, false));
+    }
+  }
+}
+
+// Counts the tile-skin switches it hears, into a counter that outlives it.
+class SkinCountingScene : public GameScene {
+ public:
+  int* heard = nullptr;
+  void onTileChanged() override { ++*heard; }
+};
+
+TEST_F(GameSceneTest, TheSceneHearsTileSkinSwitchesOnlyWhileOnStage) {
+  SkinManager* skins = SkinManager::shared();
+  const TileSkin* original = skins->getActiveTileSkin();
+  const TileSkin* other = &skins->getTileSkins()[original == &skins->getTileSkins()[1] ? 2 : 1];
+  int heard = 0;
+  engine::RefPtr<SkinCountingScene> scene(zorva::create<SkinCountingScene>(ownLevel(2, 2, 60), false,
+                                                                            static_cast<GameState*>(nullptr)));
+  ASSERT_NE(scene.get(), nullptr);
+  scene->heard = &heard;
+  skins->setActive(other);
+  EXPECT_EQ(heard, 0);  // made but not yet shown
+  h.runScene(scene.get());
+  h.step();
+  skins->setActive(original);
+  EXPECT_EQ(heard, 1);
+  // Held past its exit, so a listener left behind would be heard here.
+  h.runScene(engine::Scene::create());
+  h.step(2);
+  ASSERT_FALSE(scene->isRunning());
+  skins->setActive(other);
+  skins->setActive(original);
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(GameSceneTest, WithoutAnInstalledFlowALevelEndsWithALogLine) {
