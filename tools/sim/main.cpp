@@ -1,7 +1,7 @@
 // The desktop host of the game. It drives the engine through the desktop glue on the virtual
-// clock, the way the platform's glue drives it on a device. The game's entry point is not part
-// of the build yet, so without a level it runs an empty scene for a few frames and reports what
-// happened.
+// clock, the way the platform's glue drives it on a device. It does not start the game through
+// its entry point yet (the home scene behind it is not complete), so without a level it runs an
+// empty scene for a few frames and reports what happened.
 //
 //   game-sim                     the headless run
 //   game-sim --check-levels      the level check over the shipped worlds (below)
@@ -186,8 +186,10 @@ int main(int argc, char** argv) {
 
   engine::glue::GlueConfig config;
   config.frameSize = kFrame;
-  bool launched = engine::glue::start(config);  // no entry point: there is no application object yet
-  std::printf("game-sim: the game's entry point is not built yet; launched=%s\n", launched ? "yes" : "no");
+  // The entry point is not called here yet, so the glue finds no application object.
+  bool launched = engine::glue::start(config);
+  std::printf("game-sim: the game is not started through its entry point yet; launched=%s\n",
+              launched ? "yes" : "no");
   std::printf("game-sim: running an empty scene instead on a %gx%g frame\n", kFrame.width, kFrame.height);
 
   engine::Director* director = engine::Director::getInstance();
