@@ -1,5 +1,6 @@
 #include "game/play/game_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -49,6 +50,40 @@ PlayFlow* g_flow = nullptr;
 
 // The spark a lit star gives off at the win.
 constexpr const char* kStarSpark = "particle/star_end_spark.plist";
+constexpr const char* kStarMoveLight = "particle/game_star_move_light.plist";
+constexpr const char* kMergeLight1 = "particle/merge_light_1.plist";
+constexpr const char* kMergeLight2 = "particle/merge_light_2.plist";
+constexpr const char* kBonusMergeLight = "particle/merge_light.plist";
+
+// The effects shown a fixed number at a time (a burst per matched tile, one glow where a flight
+// of stars lands, the win's glow) come from pools filled once, for as many as show together at a
+// human pace, so that no level grows them and every level ends with the same nodes alive. The
+// trails of the stars and the barriers' bursts, as many as a path has cells or a board barriers,
+// are made anew and go with their systems.
+void fillEffectPools() {
+  static const bool filled = [] {
+    for (const char* file : {kMergeLight1, kMergeLight2, "particle/merge_particle_0.plist",
+                             "particle/merge_particle_1.plist", "particle/merge_particle_2.plist"})
+      zorva::ZorvaCache::preloadParticle(file, 2);
+    zorva::ZorvaCache::preloadParticle(kBonusMergeLight, 1);
+    return true;
+  }();
+  (void)filled;
+}
+
+// A pooled particle system set to take itself away once its last particle has died, or null
+// (the pool has logged why).
+ParticleSystem* pooledParticle(const std::string& file) {
+  fillEffectPools();
+  auto* p = dynamic_cast<ParticleSystem*>(zorva::ZorvaCache::getParticle(file));
+  if (p) p->setAutoRemoveOnFinish(true);
+  return p;
+}
+
+// When the last particle of a system that emits for its duration has died.
+float finishTime(const ParticleSystem* p) {
+  return std::max(p->getDuration(), 0.f) + p->getLife() + p->getLifeVar();
+}
 
 float linear(float t) { return t; }
 
@@ -585,14 +620,41 @@ void GameScene::drawStars(const ConnectPath& path) {
     star->runAction(Sequence::create(
         Spawn::create(Sequence::create(ScaleTo::create(0.15f, 1.5f), ScaleTo::create(0.15f, 1.f)),
                       FadeIn::create(0.05f)),
-        DelayTime::create(0.1f), EaseBackIn::create(MoveTo::create(x, target)), CallFunc::create([this] {
-          if (mergeParticleShown_) return;
-          mergeParticleShown_ = true;
-          scheduleOnce([this](float) { mergeParticleShown_ = false; }, 0.6f, "finish_merge_particle");
-        }),
-        FadeOut::create(0), DelayTime::create(2.f), RemoveSelf::create(true)));
+        DelayTime::create(0.1f),
+        Spawn::create(EaseBackIn::create(MoveTo::create(x, target)),
+                      Sequence::create(DelayTime::create(x * 0.2f),
+                                       CallFunc::create([this, star, x] { showMoveParticle(star, x * 0.8f); }))),
+        CallFunc::create([this] { showMergeParticle(); }), FadeOut::create(0), DelayTime::create(2.f),
+        RemoveSelf::create(true)));
   }
   box->runAction(Sequence::create(DelayTime::create(4.f), RemoveSelf::create(true)));
+}
+
+void GameScene::showMoveParticle(Node* star, float duration) {
+  if (!star) return;
+  ParticleSystem* p = ParticleSystem::create(kStarMoveLight);
+  if (!p) return;
+  p->setAutoRemoveOnFinish(true);
+  Size size = star->getContentSize();
+  if (size.width == 0 && size.height == 0) size = Director::getInstance()->getVisibleSize();
+  p->setPosition(size.width / 2, size.height / 2);
+  p->setDuration(duration);
+  star->addChild(p);
+}
+
+void GameScene::showMergeParticle() {
+  // One burst where a flight of stars lands, however many stars land there.
+  if (mergeParticleShown_) return;
+  const Vec2 at = getFirstOffStarPos();
+  float first = 0;
+  for (const char* file : {kMergeLight1, kMergeLight2})
+    if (ParticleSystem* p = pooledParticle(file)) {
+      if (file == kMergeLight1) first = p->getLife();
+      p->setPosition(at);
+      addChild(p);
+    }
+  mergeParticleShown_ = true;
+  scheduleOnce([this](float) { mergeParticleShown_ = false; }, first + 0.1f, "finish_merge_particle");
 }
 
 void GameScene::showMatchLightAnim(TileSprite* t1, TileSprite* t2) {
@@ -603,6 +665,7 @@ void GameScene::showMatchLightAnim(TileSprite* t1, TileSprite* t2) {
   const int k = combo == 0 ? 0 : (combo <= 2 ? 1 : 2);
   const float s = t1->getScale();
   const std::string dir = "game/merge" + std::to_string(k) + "/";
+  float last = 0.35f;
   for (TileSprite* t : {t1, t2}) {
     const Vec2 at = toVec(metrics_.getCellCenter(t->cell));
     if (Sprite* bg = zorva::makeSpriteFromImage(dir + "merge_bg.png")) {
@@ -619,8 +682,14 @@ void GameScene::showMatchLightAnim(TileSprite* t1, TileSprite* t2) {
       light->runAction(Sequence::create(Spawn::create(ScaleTo::create(0.35f, 3.f * s), FadeOut::create(0.35f)),
                                         RemoveSelf::create(true)));
     }
+    if (ParticleSystem* p = pooledParticle("particle/merge_particle_" + std::to_string(k) + ".plist")) {
+      p->setPosition(at);
+      box->addChild(p);
+      last = std::max(last, finishTime(p));
+    }
   }
-  box->runAction(Sequence::create(DelayTime::create(0.4f), RemoveSelf::create(true)));
+  // The container outlives its lights and its bursts.
+  box->runAction(Sequence::create(DelayTime::create(last + 0.05f), RemoveSelf::create(true)));
 }
 
 void GameScene::onTilesMoved(const std::vector<TileMove>& moves) {
@@ -684,6 +753,7 @@ void GameScene::onBoardCleared() {
   // The win show starts now; the model adds the bonus at 1.8 s and ends the show.
   if (timer_) timer_->onWin(play_->timer().winRunDown());
   showBonusStarsAnimation();
+  showBonusMergeParticle();
   showLevelComplete();
   if (observer_) observer_->onBoardCleared();
 }
@@ -722,6 +792,34 @@ void GameScene::showBonusStarsAnimation() {
   box->runAction(Sequence::create(DelayTime::create(w + 2.5f), RemoveSelf::create(true)));
 }
 
+void GameScene::showBonusMergeParticle() {
+  ParticleSystem* p = pooledParticle(kBonusMergeLight);
+  if (!p) return;
+  p->setAutoRemoveOnFinish(false);  // it emits for good and leaves on its own schedule
+  p->setName("bonus_merge_light");
+  p->setPosition(getFirstOffStarPos());
+  p->setVisible(false);
+  p->setDuration(ParticleSystem::kDurationInfinity);
+  addChild(p);
+  p->runAction(Sequence::create(DelayTime::create(2.1f), Show::create(), DelayTime::create(0.6f), RemoveSelf::create(true)));
+}
+
+void GameScene::showConfetti() {
+  const Size visible = Director::getInstance()->getVisibleSize();
+  // From beyond both side edges toward the middle; made anew, as they are shown once a level.
+  const std::pair<const char*, float> sides[] = {{"particle/complete2.plist", -200.f},
+                                                 {"particle/complete1.plist", visible.width + 200.f}};
+  for (const auto& [file, x] : sides) {
+    ParticleSystem* p = ParticleSystem::create(file);
+    if (!p) continue;
+    p->setCascadeOpacityEnabled(true);
+    p->setPosition(x, visible.height / 2 + 50);
+    p->setGlobalZOrder(10);
+    p->setAutoRemoveOnFinish(true);
+    addChild(p);
+  }
+}
+
 void GameScene::showLevelComplete() {
   engine::Label* banner = zorva::makeBoldLabel(this, zorva::L_STR("LEVEL COMPLETE"), 70, Color4B::WHITE);
   if (!banner) return;
@@ -734,15 +832,27 @@ void GameScene::showLevelComplete() {
   banner->setOpacity(0);
   const float width = banner->getContentSize().width;
   if (width > 0 && 700.f / width < 1) banner->setScale(700.f / width);
-  banner->runAction(Sequence::create(DelayTime::create(1.3f), CallFunc::create([] { Sounds::playEffect(Sounds::kWin); }),
+  banner->runAction(Sequence::create(DelayTime::create(1.3f), CallFunc::create([this] {
+                                       showConfetti();
+                                       Sounds::playEffect(Sounds::kWin);
+                                     }),
                                      FadeIn::create(0.2f), DelayTime::create(1.6f), FadeOut::create(0.1f)));
 }
 
 void GameScene::showBarrierBreakAnim() {
   if (!barrierLayer_ || barrierLayer_->getChildren().empty()) return;
   Sounds::playEffect(Sounds::kBlock);
-  for (Node* b : barrierLayer_->getChildren())
+  for (Node* b : barrierLayer_->getChildren()) {
+    const Vec2 centre{b->getContentSize().width / 2, b->getContentSize().height / 2};
+    const Vec2 at = convertToNodeSpace(b->convertToWorldSpace(centre));
+    for (const char* file : {"particle/done_barrier_break_1.plist", "particle/done_barrier_break_2.plist"})
+      if (ParticleSystem* p = ParticleSystem::create(file)) {
+        p->setAutoRemoveOnFinish(true);
+        p->setPosition(at);
+        addChild(p, 500);
+      }
     b->runAction(Spawn::create(ScaleTo::create(0.1f, 0), FadeOut::create(0.1f)));
+  }
 }
 
 void GameScene::onTimeBonus(int seconds) {

@@ -95,7 +95,9 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   // The win show: stars peel off the emptying timer bar and fly to the first unlit marker, and
   // the "LEVEL COMPLETE" banner fades in and out.
   void showBonusStarsAnimation();
+  void showBonusMergeParticle();
   void showLevelComplete();
+  void showConfetti();
 
   // ---- Reading back (tests, the simulator, benchmarks)
   LevelPlay* play() { return play_.get(); }
@@ -152,6 +154,8 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void initProgressBar();
   void showMatchLightAnim(TileSprite* t1, TileSprite* t2);
   void drawStars(const ConnectPath& path);
+  void showMoveParticle(engine::Node* star, float duration);
+  void showMergeParticle();
   void showBarrierBreakAnim();
   void stopHints();
   void runProgressBar(float wait);

@@ -1,7 +1,8 @@
 // Writes the board scene's sheet "res/game" (".png" and ".plist"): flat placeholder shapes of
 // the sizes the scene expects, under the frame names it looks up (barrier, selection, path
 // lines, stars and their win light, match lights, timer bar and clock, bar buttons); and the
-// sounds the board plays as short silent MPEG audio files under the sound table's names.
+// sounds the board plays as short silent MPEG audio files under the sound table's names; and the
+// board's particle descriptions, drawn with frames of that sheet.
 //
 //   board_assets <assets folder>           writes the files (they are kept in the repository)
 //   board_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
@@ -173,6 +174,48 @@ std::string silence() {
   return s;
 }
 
+// The board's particle systems, each drawn with a frame of the sheet: where a flight of stars
+// lands and what trails it, the bursts on a matched pair by combo level, the barriers breaking
+// and the confetti of the win.
+struct Particle {
+  const char* file;
+  int maxParticles;
+  float duration, life, lifeVar, rate;
+  const char* texture;
+};
+constexpr Particle kParticles[] = {
+    {"particle/star_end_spark.plist", 24, 0.15f, 0.4f, 0.1f, 160, "game/pic_star_light.png"},
+    {"particle/game_star_move_light.plist", 30, 0.6f, 0.3f, 0.1f, 50, "game/pic_star_light.png"},
+    {"particle/merge_light_1.plist", 20, 0.1f, 0.4f, 0.1f, 200, "game/pic_star_light.png"},
+    {"particle/merge_light_2.plist", 12, 0.1f, 0.3f, 0.05f, 120, "game/merge0/merge_light.png"},
+    {"particle/merge_light.plist", 16, -1, 0.5f, 0.1f, 30, "game/pic_star_light.png"},
+    {"particle/merge_particle_0.plist", 10, 0.1f, 0.35f, 0.05f, 100, "game/merge0/merge_bg.png"},
+    {"particle/merge_particle_1.plist", 16, 0.1f, 0.4f, 0.05f, 160, "game/merge1/merge_bg.png"},
+    {"particle/merge_particle_2.plist", 24, 0.1f, 0.45f, 0.05f, 240, "game/merge2/merge_bg.png"},
+    {"particle/done_barrier_break_1.plist", 12, 0.1f, 0.5f, 0.1f, 120, "game/barrier.png"},
+    {"particle/done_barrier_break_2.plist", 8, 0.1f, 0.4f, 0.1f, 80, "game/pzline_point.png"},
+    {"particle/complete1.plist", 60, 0.5f, 2.f, 0.5f, 120, "game/pzline_point.png"},
+    {"particle/complete2.plist", 60, 0.5f, 2.f, 0.5f, 120, "game/pzline_point.png"},
+};
+
+std::string particlePlist(const Particle& p) {
+  char body[512];
+  std::snprintf(body, sizeof body,
+                "<key>maxParticles</key><integer>%d</integer>\n"
+                "<key>duration</key><real>%g</real>\n"
+                "<key>particleLifespan</key><real>%g</real>\n"
+                "<key>particleLifespanVariance</key><real>%g</real>\n"
+                "<key>emissionRate</key><real>%g</real>\n"
+                "<key>textureFileName</key><string>%s</string>\n",
+                p.maxParticles, static_cast<double>(p.duration), static_cast<double>(p.life),
+                static_cast<double>(p.lifeVar), static_cast<double>(p.rate), p.texture);
+  return std::string(
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+             "<plist version=\"1.0\">\n<dict>\n") +
+         body + "</dict>\n</plist>\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +232,16 @@ int main(int argc, char** argv) {
   for (Sounds::EffectType t : kBoardSounds) {
     const std::string path = kept.root + Sounds::kEffectFiles[static_cast<size_t>(t)];
     ok = (kept.check ? tools::sameText(path, quiet) : tools::writeText(path, quiet)) && ok;
+  }
+  for (const Particle& p : kParticles) {
+    // A system drawn with a picture the sheet lacks would show nothing.
+    if (std::none_of(f.begin(), f.end(), [&](const Frame& fr) { return fr.name == p.texture; })) {
+      std::fprintf(stderr, "[BoardAssets] %s: no frame %s in the sheet\n", p.file, p.texture);
+      ok = false;
+    }
+    const std::string path = kept.root + p.file;
+    const std::string text = particlePlist(p);
+    ok = (kept.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }
   return ok ? 0 : 1;
 }

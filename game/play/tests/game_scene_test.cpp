@@ -87,10 +87,15 @@ class GameSceneTest : public level_test::LevelTest {
 
   // A level of our own: every cell a tile, no barrier.
   Puzzle* ownLevel(int cols, int rows, int seconds, ToolConfig bomb = {}) {
-    std::vector<std::string> text(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), 'x'));
+    return ownBoard(std::vector<std::string>(static_cast<size_t>(rows), std::string(static_cast<size_t>(cols), 'x')),
+                    seconds, bomb);
+  }
+
+  // A level of our own drawn as text, top row first ('x' a tile, '#' a barrier, '.' empty).
+  Puzzle* ownBoard(const std::vector<std::string>& text, int seconds, ToolConfig bomb = {}) {
     engine::RefPtr<PuzzleData> d = fixtures::record(text, 4);
     d->time = seconds;
-    d->maxScore = cols * rows;
+    d->maxScore = d->cols * d->rows;
     d->bombConfig = bomb;
     own_ = new Puzzle();
     own_->release();
@@ -126,6 +131,32 @@ class GameSceneTest : public level_test::LevelTest {
       points += path.getPathLength() + 1;
     }
     return points;
+  }
+
+  // Every particle system drawn from that file under the node, at any depth.
+  static std::vector<engine::ParticleSystem*> particles(engine::Node* n, const std::string& file) {
+    std::vector<engine::ParticleSystem*> out;
+    for (engine::Node* c : n->getChildren()) {
+      if (auto* p = dynamic_cast<engine::ParticleSystem*>(c); p && p->getFile() == file) out.push_back(p);
+      for (engine::ParticleSystem* q : particles(c, file)) out.push_back(q);
+    }
+    return out;
+  }
+
+  // Where a node sits in the scene.
+  static engine::Vec2 inScene(GameScene* g, engine::Node* n) {
+    return g->convertToNodeSpace(n->getParent()->convertToWorldSpace(n->getPosition()));
+  }
+
+  // Matches pairs by taps until one is left, then taps that one; the board is cleared on return.
+  void clearByTaps(GameScene* g) {
+    for (int guard = 0; guard < 400 && g->play()->board().tilesOnBoard() > 2; ++guard) matchOnePair(g);
+    waitUntilPlayable(g);
+    const std::vector<TilePair> pairs = g->play()->board().autoFindMatchs();
+    ASSERT_FALSE(pairs.empty());
+    tapTile(g, pairs.front().first);
+    tapTile(g, pairs.front().second);
+    ASSERT_TRUE(h.runUntil([&] { return g->play()->board().tilesOnBoard() == 0; }, 1));
   }
 
   engine::RefPtr<Puzzle> own_;
@@ -196,6 +227,107 @@ TEST_F(GameSceneTest, EachLitStarShinesWithASparkBeforeTheEndAndBothLeave) {
     EXPECT_EQ(m->getChildByName("star_light"), nullptr);
     EXPECT_FALSE(sparkIn(m));
   }
+}
+
+TEST_F(GameSceneTest, AMatchBurstsOnBothTilesItsStarsTrailLightAndLandInOneBurst) {
+  GameScene* g = enter(level(12));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  const std::vector<TilePair> pairs = g->play()->board().autoFindMatchs();
+  ASSERT_FALSE(pairs.empty());
+  const TilePair pair = pairs.front();
+  const IVec2 a = g->play()->board().tile(pair.first).cell, b = g->play()->board().tile(pair.second).cell;
+  const size_t stars = g->getStarsPosition(g->play()->board().canMatch(pair.second, pair.first)).size();
+  tapTile(g, pair.first);
+  tapTile(g, pair.second);
+  // No combo yet: the level-0 burst, one on each tile's cell.
+  ASSERT_TRUE(h.runUntil([&] { return !particles(g, "particle/merge_particle_0.plist").empty(); }, 1));
+  const std::vector<engine::ParticleSystem*> bursts = particles(g, "particle/merge_particle_0.plist");
+  ASSERT_EQ(bursts.size(), 2u);
+  for (engine::ParticleSystem* p : bursts) {
+    const engine::Vec2 at = inScene(g, p);
+    EXPECT_TRUE(at == g->cellCenter(a) || at == g->cellCenter(b)) << at.x << "," << at.y;
+  }
+  // Each star trails its own light for the last four fifths of its flight.
+  ASSERT_TRUE(h.runUntil([&] { return particles(g, "particle/game_star_move_light.plist").size() == stars; }, 1));
+  for (engine::ParticleSystem* p : particles(g, "particle/game_star_move_light.plist")) {
+    EXPECT_NE(p->getParent(), g);
+    EXPECT_GE(p->getDuration(), 0.6f * 0.8f - 1e-4f);
+    EXPECT_LT(p->getDuration(), 0.9f * 0.8f + 1e-4f);
+  }
+  // The first star to land bursts at the first unlit marker; the rest of the flight adds none.
+  ASSERT_TRUE(h.runUntil([&] { return !particles(g, "particle/merge_light_1.plist").empty(); }, 2));
+  const engine::Vec2 landing = g->getFirstOffStarPos();
+  h.advance(0.3f);  // every star is down, the first burst still shows
+  for (const char* file : {"particle/merge_light_1.plist", "particle/merge_light_2.plist"}) {
+    SCOPED_TRACE(file);
+    const std::vector<engine::ParticleSystem*> glow = particles(g, file);
+    ASSERT_EQ(glow.size(), 1u);
+    EXPECT_EQ(glow.front()->getParent(), g);
+    EXPECT_EQ(glow.front()->getPosition(), landing);
+  }
+  // All of it has gone once the stars are down.
+  h.advance(4);
+  for (const char* file : {"particle/merge_particle_0.plist", "particle/game_star_move_light.plist",
+                           "particle/merge_light_1.plist", "particle/merge_light_2.plist"})
+    EXPECT_TRUE(particles(g, file).empty()) << file;
+}
+
+TEST_F(GameSceneTest, TheClearedBoardBreaksItsBarriersGlowsAtTheStarAndThrowsConfettiThatAllLeave) {
+  GameScene* g = enter(ownBoard({"x#xx", "xxx#"}, 120));
+  ASSERT_NE(g, nullptr);
+  engine::Node* barriers = h.find("barriers");
+  ASSERT_NE(barriers, nullptr);
+  ASSERT_EQ(barriers->getChildrenCount(), 2);
+  std::vector<engine::Vec2> centres;
+  for (engine::Node* b : barriers->getChildren())
+    centres.push_back(g->convertToNodeSpace(
+        b->convertToWorldSpace({b->getContentSize().width / 2, b->getContentSize().height / 2})));
+  clearByTaps(g);
+  if (HasFatalFailure()) return;
+  // At once: two bursts on the centre of each barrier, above the board.
+  for (const char* file : {"particle/done_barrier_break_1.plist", "particle/done_barrier_break_2.plist"}) {
+    SCOPED_TRACE(file);
+    const std::vector<engine::ParticleSystem*> parts = particles(g, file);
+    ASSERT_EQ(parts.size(), centres.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(parts[i]->getParent(), g);
+      EXPECT_EQ(parts[i]->getLocalZOrder(), 500);
+      EXPECT_EQ(parts[i]->getPosition(), centres[i]);
+    }
+  }
+  // The glow waits hidden at the first unlit marker, endless, and shows from 2.1 s to 2.7 s.
+  const std::vector<engine::ParticleSystem*> glow = particles(g, "particle/merge_light.plist");
+  ASSERT_EQ(glow.size(), 1u);
+  EXPECT_FALSE(glow.front()->isVisible());
+  EXPECT_EQ(glow.front()->getDuration(), engine::ParticleSystem::kDurationInfinity);
+  EXPECT_EQ(glow.front()->getPosition(), g->getFirstOffStarPos());
+  // The confetti starts with the banner at 1.3 s, from beyond both side edges.
+  h.advance(1.25f);
+  EXPECT_TRUE(particles(g, "particle/complete1.plist").empty());
+  h.advance(0.1f);
+  const engine::Size v = engine::Director::getInstance()->getVisibleSize();
+  const std::pair<const char*, float> sides[] = {{"particle/complete2.plist", -200.f},
+                                                 {"particle/complete1.plist", v.width + 200.f}};
+  for (const auto& [file, x] : sides) {
+    SCOPED_TRACE(file);
+    const std::vector<engine::ParticleSystem*> c = particles(g, file);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c.front()->getPosition(), engine::Vec2(x, v.height / 2 + 50));
+    EXPECT_EQ(c.front()->getGlobalZOrder(), 10);
+    EXPECT_TRUE(c.front()->isCascadeOpacityEnabled());
+  }
+  h.advance(0.8f);  // 2.15 s
+  ASSERT_EQ(particles(g, "particle/merge_light.plist").size(), 1u);
+  EXPECT_TRUE(particles(g, "particle/merge_light.plist").front()->isVisible());
+  h.advance(0.6f);  // 2.75 s
+  EXPECT_TRUE(particles(g, "particle/merge_light.plist").empty());
+  // Nothing is left once the show is over.
+  ASSERT_TRUE(h.runUntil([&] { return g->play()->isLevelComplete(); }, 10));
+  h.advance(4);
+  for (const char* file : {"particle/done_barrier_break_1.plist", "particle/done_barrier_break_2.plist",
+                           "particle/complete1.plist", "particle/complete2.plist", "particle/merge_light.plist"})
+    EXPECT_TRUE(particles(g, file).empty()) << file;
 }
 
 TEST_F(GameSceneTest, TheEntryBurstsFromTheMiddleAndBlocksTouchesUntilItsEnd) {
