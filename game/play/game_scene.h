@@ -92,8 +92,9 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   virtual void showTileCannotMatch(TileSprite* s, TileSprite* t);
   virtual void updateScoreWithDelay(int points, float delay);
   engine::Vec2 getFirstOffStarPos() const;
-  // The win show: stars peel off the emptying timer bar and fly to the first unlit marker, and
-  // the "LEVEL COMPLETE" banner fades in and out.
+  // The win show: stars peel off the emptying timer bar and fly to the first unlit marker, a glow
+  // shows there for a moment, and the "LEVEL COMPLETE" banner fades in and out with confetti
+  // thrown in from both sides.
   void showBonusStarsAnimation();
   void showBonusMergeParticle();
   void showLevelComplete();
