@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/launch/ad_exports.h"
+#include "app/launch/tests/desktop_ads.h"
 #include "app/settings.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -18,13 +19,6 @@
 #include "host/java_registry.h"
 
 namespace {
-
-class Heard : public AdListener {
- public:
-  std::vector<std::string> outcomes;
-  void onRewardReceived(kAdUnit unit) override { outcomes.push_back("+" + std::to_string(unit)); }
-  void onRewardFailed(kAdUnit unit) override { outcomes.push_back("-" + std::to_string(unit)); }
-};
 
 class AdExportsTest : public ::testing::Test {
  protected:
@@ -44,7 +38,7 @@ class AdExportsTest : public ::testing::Test {
   static JNIEnv* env() { return engine::java::DesktopEnv::instance().env(); }
 
   engine::test::Harness h;
-  Heard heard;
+  HeardAdOutcomes heard;
 };
 
 }  // namespace
