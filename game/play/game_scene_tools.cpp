@@ -14,6 +14,9 @@
 #include "engine/render/nine_slice_sprite.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/services/util/nodes.h"
@@ -69,6 +72,25 @@ struct ToolButtonId {
 constexpr ToolButtonId kToolButtons[] = {
     {kChange, "btn_change"}, {kHints, "btn_hints"}, {kRefresh, "btn_refresh"}, {kWand, "btn_wand"}};
 
+// The tools' pictures that are image files of their own, and the skeletons of the explosion and
+// the rockets' hammer, are loaded with the first board, so that
+// a later level that first shows a bomb or a rocket does not grow the texture cache and every
+// level ends with the same objects alive.
+void preloadToolPictures() {
+  static const bool loaded = [] {
+    for (const char* file : {"game/cube_bomb.png", "game/bomb_progress.png", "game/bomb_light.png",
+                             "game/cube_rocket.png", "game/cube_answer.png", "game/tools_wand_lock.png",
+                             "game/bg_bottom_shadow_2.png", "game/pic_light_hint.png", "game/img_right.png",
+                             "common/tips_bubble.png"})
+      if (!SpriteFrameCache::getInstance()->findFrame(file)) Director::getInstance()->getTextureCache()->addImage(file);
+    // The skeletons' data is kept once loaded.
+    for (const char* name : {"bomb", "hammer"})
+      zorva::make<zorva::SpineAnimation>(nullptr, std::string("spine/") + name + ".json", std::string("spine/") + name + ".atlas");
+    return true;
+  }();
+  (void)loaded;
+}
+
 }  // namespace
 
 namespace tooloffer {
@@ -89,6 +111,7 @@ GameToolButton* GameScene::getToolButton(VirtualItemType type) {
 }
 
 void GameScene::initToolButtons() {
+  preloadToolPictures();
   changeButton_ = getToolButton(kChange);
   hintButton_ = getToolButton(kHints);
   refreshButton_ = getToolButton(kRefresh);
