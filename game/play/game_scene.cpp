@@ -32,6 +32,7 @@
 #include "framework/ui/widgets/progress_widgets.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "game/play/game_timer.h"
+#include "game/play/game_tool_button.h"
 #include "game/play/tile_decor_manager.h"
 #include "game/skins/skin_manager.h"
 #include "game/play/play_flow.h"
@@ -148,7 +149,8 @@ bool GameScene::init(Puzzle* puzzle, bool isRestart, GameState* state) {
   }
   LevelPlay::Options options;
   options.playQuestionSwitch = mellix::getIntConfig("play_question_switch");
-  play_ = std::make_unique<LevelPlay>(state_.get(), rng_, this, nullptr, options);
+  services_ = makeStoreServices(puzzle);
+  play_ = std::make_unique<LevelPlay>(state_.get(), rng_, this, services_.get(), options);
 
   top_ = zorva::findChildById<Node>(this, "top");
   bottom_ = zorva::findChildById<Node>(this, "bottom");
@@ -224,12 +226,7 @@ void GameScene::initMenu() {
     if (auto* b = zorva::findChildById<zorva::FlatButton>(this, id)) b->setCallBack([this, fn] { (this->*fn)(); });
   };
   bind("btn_back", &GameScene::showMenuDialog);
-  auto tool = [this](const char* id, void (LevelPlay::*fn)()) {
-    if (auto* b = zorva::findChildById<zorva::FlatButton>(this, id)) b->setCallBack([this, fn] { ((*play_).*fn)(); });
-  };
-  tool("btn_hints", &LevelPlay::pressHint);
-  tool("btn_refresh", &LevelPlay::pressRefresh);
-  tool("btn_wand", &LevelPlay::pressWand);
+  initToolButtons();
 }
 
 void GameScene::initProgressBar() {
@@ -300,6 +297,7 @@ void GameScene::createTiles() {
   const Board& board = play_->board();
   sprites_.assign(board.tiles().size(), nullptr);
   for (int id : board.tilesInGridOrder()) makeTileSprite(id);
+  checkWandToolState();
   if (!restored_) showTileInitAnimation();
   zorva::enableCascadeOpacityRecursively(tileLayer_);
   syncShield();
@@ -312,6 +310,7 @@ TileSprite* GameScene::makeTileSprite(int id) {
   s->setPosition(toVec(metrics_.getCellCenter(t.cell)));
   tileLayer_->addChild(s, 100);
   sprites_[static_cast<size_t>(id)] = s;
+  showToolOf(id, true);
   return s;
 }
 
@@ -376,6 +375,7 @@ void GameScene::syncShield() {
 void GameScene::update(float dt) {
   play_->advance(dt);
   if (timer_ && play_->isUpdateRunning()) timer_->updateProgress(play_->timer());
+  showBombClocks();
   syncShield();
 }
 
@@ -443,12 +443,18 @@ void GameScene::showMenuDialog() {
 // ---- What the model tells
 
 void GameScene::onTileSelected(int tile) {
-  if (TileSprite* t = sprite(tile)) t->showSelectedAnimation(this, true);
+  if (TileSprite* t = sprite(tile)) {
+    t->showSelectedAnimation(this, true);
+    t->flipSecret(true);
+  }
   if (observer_) observer_->onTileSelected(tile);
 }
 
 void GameScene::onTileDeselected(int tile) {
-  if (TileSprite* t = sprite(tile)) t->dismissSelectedAnimation();
+  if (TileSprite* t = sprite(tile)) {
+    t->dismissSelectedAnimation();
+    if (!t->hinting) t->flipSecret(false);
+  }
   if (observer_) observer_->onTileDeselected(tile);
 }
 
@@ -478,7 +484,10 @@ void GameScene::stopHints() {
 void GameScene::onPairAccepted(int tapped, int selected, const ConnectPath& path, float delay) {
   TileSprite* t = sprite(tapped);
   TileSprite* s = sprite(selected);
-  if (t) t->matched = true;
+  if (t) {
+    t->matched = true;
+    t->flipSecret(true);
+  }
   if (s) {
     s->matched = true;
     s->setGlow(false);
@@ -717,24 +726,6 @@ void GameScene::onTilesShuffled() {
   if (observer_) observer_->onTilesShuffled();
 }
 
-// The tile tools' nodes come with their own owner; the board shows the model's state of them.
-void GameScene::onToolPlaced(int tile, ToolKind kind) {
-  if (observer_) observer_->onToolPlaced(tile, kind);
-}
-void GameScene::onToolRemoved(int tile, ToolKind kind) {
-  if (observer_) observer_->onToolRemoved(tile, kind);
-}
-void GameScene::onBombWarning(int tile) {
-  if (observer_) observer_->onBombWarning(tile);
-}
-void GameScene::onBombExploded(int tile) {
-  if (observer_) observer_->onBombExploded(tile);
-}
-void GameScene::onRocketFired(int rocketTile, const TilePair& pair) {
-  pendingTapped_ = -1;
-  if (observer_) observer_->onRocketFired(rocketTile, pair);
-}
-
 void GameScene::onLevelFailed(int failMode) {
   if (observer_) observer_->onLevelFailed(failMode);
   if (!g_flow || !g_flow->showCountDown(this, failMode))
@@ -893,33 +884,6 @@ void GameScene::onLevelComplete(int stars) {
   if (observer_) observer_->onLevelComplete(stars);
   if (!g_flow || !g_flow->showLevelComplete(this, stars))
     engine::log("[GameScene] no level-complete dialog is installed; level %d ends here", puzzle_->getLevel());
-}
-
-void GameScene::onHintShown(const TilePair& pair, const ConnectPath& path) {
-  for (int id : {pair.first, pair.second})
-    if (TileSprite* s = sprite(id)) s->showHintAnimation();
-  if (observer_) observer_->onHintShown(pair, path);
-}
-
-void GameScene::onHintCleared() {
-  stopHints();
-  if (observer_) observer_->onHintCleared();
-}
-
-void GameScene::onWandPair(const TilePair& pair, float wait) {
-  if (observer_) observer_->onWandPair(pair, wait);
-}
-void GameScene::onWandTip() {
-  if (observer_) observer_->onWandTip();
-}
-void GameScene::onWandPointer() {
-  if (observer_) observer_->onWandPointer();
-}
-void GameScene::onWandMasked() {
-  if (observer_) observer_->onWandMasked();
-}
-void GameScene::onBuyTool(VirtualItemType itemType) {
-  if (observer_) observer_->onBuyTool(itemType);
 }
 
 void GameScene::onStarsLit(int from, int to) {

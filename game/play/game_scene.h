@@ -27,6 +27,7 @@ class ScoreController;
 class ShallowTouches;
 }  // namespace zorva
 class GameTimer;
+class GameToolButton;
 class TileSprite;
 
 class GameScene : public BaseGameScene, public PlayListener, public SkinListener {
@@ -65,7 +66,8 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void restart() override;
   void giveUp() override;
   void revive() override;
-  GameToolButton* getToolButton(VirtualItemType) override { return nullptr; }
+  // The tool bar's button of that item type from the layout; null for any other type.
+  GameToolButton* getToolButton(VirtualItemType type) override;
   void playNext() override;
   void bombRevive() override;
   int getFinishProgress() override { return play_ ? play_->getFinishProgress() : 0; }
@@ -99,6 +101,24 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void showBonusMergeParticle();
   void showLevelComplete();
   void showConfetti();
+
+  // ---- The tool bar. A press is handed to the model, which decides whether the tool acts
+  // and spends; the scene shows what it was told. The change tool and the offer of a tool the
+  // player has none of come from above (tool_offer.h).
+  void updateGameToolLayout();
+  // Masks the wand when the level has no bomb left for it.
+  void checkWandToolState();
+  void maskTool(GameToolButton* button);
+  void lockTool(GameToolButton* button);
+  // Stands the board still and opens the offer of the tool; play goes on when it leaves.
+  void showBuyVirtualItemDialog(VirtualItemType type);
+  virtual void onChangeClick();
+  void showWandTips();
+  void showWandTipsAnims();
+  void showUseToolTips(GameToolButton* button);
+  // The current hint's path drawing and its two lights; null when no hint shows.
+  engine::Node* hintPath() const { return hintPath_; }
+  engine::Node* hintLights() const { return hintLights_; }
 
   // ---- Reading back (tests, the simulator, benchmarks)
   LevelPlay* play() { return play_.get(); }
@@ -152,6 +172,8 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void createBarriers();
   void initTimerProgress();
   void initMenu();
+  void initToolButtons();
+  static std::unique_ptr<PlayServices> makeStoreServices(Puzzle* puzzle);
   void initProgressBar();
   void showMatchLightAnim(TileSprite* t1, TileSprite* t2);
   void drawStars(const ConnectPath& path);
@@ -161,6 +183,17 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void stopHints();
   void runProgressBar(float wait);
   TileSprite* sprite(int tile) const;
+  // The tool bar's press of one tool, with its sound when the model spent an item.
+  void pressTool(VirtualItemType type);
+  // The tile's tool node follows the model's tool on that tile.
+  void showToolOf(int tile, bool fadeIn);
+  void showBombClocks();
+  void showExplodeAnimation(TileSprite* tile);
+  void clearTile(const engine::Vec2& start, TileSprite* tile);
+  void showWandLight(TileSprite* tile, bool isBombTile);
+  void showWandDismissAnims(TileSprite* tile, bool isBombTile);
+  void removeHintDrawing();
+  void playSpineOnce(const std::string& name, const engine::Vec2& at, float scale, int z);
   TileSprite* makeTileSprite(int tile);
   // The shield follows the entry animation and the model's own input block.
   void syncShield();
@@ -168,6 +201,7 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   engine::RefPtr<Puzzle> puzzle_;
   engine::RefPtr<GameState> state_;
   RandomSource rng_;
+  std::unique_ptr<PlayServices> services_;
   std::unique_ptr<LevelPlay> play_;
   Metrics metrics_;
   PlayListener* observer_ = nullptr;
@@ -183,6 +217,12 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   std::array<engine::Sprite*, 3> stars_{};
   GameTimer* timer_ = nullptr;
   zorva::ShallowTouches* shield_ = nullptr;
+  GameToolButton* changeButton_ = nullptr;  // layout nodes
+  GameToolButton* hintButton_ = nullptr;
+  GameToolButton* refreshButton_ = nullptr;
+  GameToolButton* wandButton_ = nullptr;
+  engine::Node* hintPath_ = nullptr;        // children of the scene while a hint shows
+  engine::Node* hintLights_ = nullptr;
   ConnectPath pendingPath_;
   int pendingTapped_ = -1;
 

@@ -8,6 +8,7 @@
 #include "framework/services/util/nodes.h"
 #include "framework/ui/layout/placement.h"
 #include "game/play/tile_decor_manager.h"
+#include "game/play/tile_tool.h"
 
 using namespace engine;
 
@@ -142,6 +143,7 @@ void TileSprite::moveTo(const Vec2& target) {
 
 void TileSprite::dismiss(float delay, std::function<void()> done) {
   if (dismissed && !(delay > dismissDelay)) return;
+  if (!dismissed && tool_) tool_->dismiss();
   dismissed = true;
   dismissDelay = delay;
   dismissSelectedAnimation();
@@ -151,4 +153,55 @@ void TileSprite::dismiss(float delay, std::function<void()> done) {
                                if (done) done();
                              })));
   runAction(Sequence::create(DelayTime::create(delay + 0.35f), DelayTime::create(0.65f), RemoveSelf::create(true)));
+}
+
+// ---- Tile tools
+
+void TileSprite::attachTool(TileTool* tool) {
+  if (!tool || tool == tool_.get()) return;
+  removeTool();
+  tool_ = tool;
+  if (tool->getParent()) tool->removeFromParent();
+  tool->setPosition(getContentSize().width, 0);
+  addChild(tool, 101);
+}
+
+void TileSprite::removeTool() {
+  if (!tool_) return;
+  tool_->removeFromParent();
+  tool_ = nullptr;
+  secretShown_ = false;
+}
+
+engine::RefPtr<TileTool> TileSprite::detachTool() {
+  engine::RefPtr<TileTool> t = tool_;
+  if (t) t->removeFromParentAndCleanup(false);
+  tool_ = nullptr;
+  secretShown_ = false;
+  return t;
+}
+
+bool TileSprite::hasBomb() const { return dynamic_cast<Bomb*>(tool_.get()) != nullptr; }
+bool TileSprite::hasClear() const { return dynamic_cast<Clear*>(tool_.get()) != nullptr; }
+bool TileSprite::hasSecret() const { return dynamic_cast<Secret*>(tool_.get()) != nullptr; }
+
+void TileSprite::removeSecret() {
+  if (hasSecret()) removeTool();
+}
+
+void TileSprite::flipSecret(bool show) {
+  if (!hasSecret()) return;
+  secretShown_ = show;
+  tool_->stopAllActions();
+  if (face_) face_->stopAllActions();
+  if (show) {
+    tool_->runAction(ScaleTo::create(0.06f, 0, 1));
+    if (face_) {
+      face_->setScaleX(0);
+      face_->runAction(Sequence::create(DelayTime::create(0.06f), ScaleTo::create(0.06f, 1, 1)));
+    }
+  } else {
+    tool_->runAction(Sequence::create(DelayTime::create(0.06f), ScaleTo::create(0.06f, 1, 1)));
+    if (face_) face_->runAction(ScaleTo::create(0.06f, 0, 1));
+  }
 }

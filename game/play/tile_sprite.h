@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "engine/render/sprite.h"
+#include "engine/base/ref.h"
 #include "game/play/path_finder.h"
+#include "game/play/tile_tool.h"
 
 namespace engine {
 class ClippingNode;
@@ -48,6 +50,21 @@ class TileSprite : public engine::Sprite {
 
   bool hasSelection() const { return selection_ != nullptr; }
 
+  // ---- The tile tool riding on the tile (tile_tool.h). Attached at the tile's bottom-right
+  // corner above the face; the tile keeps it until it is removed or the tile leaves.
+  void attachTool(TileTool* tool);
+  void removeTool();
+  // Takes the tool off without stopping it, for another tile to carry on (a re-dressed board).
+  engine::RefPtr<TileTool> detachTool();
+  TileTool* getTool() const { return tool_.get(); }
+  bool hasBomb() const;
+  bool hasClear() const;
+  bool hasSecret() const;
+  void removeSecret();
+  // Opens (show) or closes the secret cover; nothing on a tile without one.
+  void flipSecret(bool show);
+  bool isSecretShown() const { return secretShown_; }
+
   int type = 0;
   IVec2 cell;
   bool matched = false;
@@ -62,4 +79,6 @@ class TileSprite : public engine::Sprite {
   engine::Sprite* face_ = nullptr;       // child
   engine::Sprite* glow_ = nullptr;       // child, made on first use
   engine::ClippingNode* selection_ = nullptr;  // child while selected
+  engine::RefPtr<TileTool> tool_;             // child while attached
+  bool secretShown_ = false;
 };

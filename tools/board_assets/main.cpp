@@ -15,13 +15,18 @@
 #include "app/sounds.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/board_assets/board_art.h"
+#include "tools/board_assets/tool_art.h"
 
 namespace {
 
 using tools::Picture;
 using tools::Rgba;
-
-enum class Shape { Box, Disc, Ring, Star };
+using board_art::inside;
+using board_art::Particle;
+using board_art::particlePlist;
+using board_art::Shape;
+using board_art::silence;
 
 struct Frame {
   std::string name;
@@ -110,24 +115,12 @@ Sheet pack(std::vector<Frame>& f) {
   return best;
 }
 
-bool inside(const Frame& f, int px, int py) {
-  const double cx = f.w / 2.0, cy = f.h / 2.0, r = std::min(f.w, f.h) / 2.0;
-  const double dx = px + 0.5 - cx, dy = py + 0.5 - cy, d2 = dx * dx + dy * dy;
-  switch (f.shape) {
-    case Shape::Box: return true;
-    case Shape::Disc: return d2 <= r * r;
-    case Shape::Ring: return d2 <= r * r && d2 >= (r * 0.8) * (r * 0.8);
-    case Shape::Star: return std::abs(dx) + std::abs(dy) <= r || d2 <= (r * 0.55) * (r * 0.55);
-  }
-  return false;
-}
-
 Picture draw(const std::vector<Frame>& f, Sheet sheet) {
   Picture pic(sheet.width, sheet.height);
   for (const Frame& fr : f)
     for (int y = 0; y < fr.h; ++y)
       for (int x = 0; x < fr.w; ++x)
-        if (inside(fr, x, y)) pic.set(fr.x + x, fr.y + y, fr.colour);
+        if (inside(fr.shape, fr.w, fr.h, x, y)) pic.set(fr.x + x, fr.y + y, fr.colour);
   return pic;
 }
 
@@ -161,28 +154,9 @@ constexpr Sounds::EffectType kBoardSounds[] = {
     Sounds::kHammer,    Sounds::kBlock,       Sounds::kGameStar,  Sounds::kWin,
 };
 
-// Four frames of MPEG-1 layer III at 128 kbit/s and 44.1 kHz whose bodies are all zero: a tenth
-// of a second of silence.
-std::string silence() {
-  std::string frame(417, '\0');
-  frame[0] = '\xFF';
-  frame[1] = '\xFB';
-  frame[2] = '\x90';
-  frame[3] = '\x64';
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += frame;
-  return s;
-}
-
 // The board's particle systems, each drawn with a frame of the sheet: where a flight of stars
 // lands and what trails it, the bursts on a matched pair by combo level, the barriers breaking
 // and the confetti of the win.
-struct Particle {
-  const char* file;
-  int maxParticles;
-  float duration, life, lifeVar, rate;
-  const char* texture;
-};
 constexpr Particle kParticles[] = {
     {"particle/star_end_spark.plist", 24, 0.15f, 0.4f, 0.1f, 160, "game/pic_star_light.png"},
     {"particle/game_star_move_light.plist", 30, 0.6f, 0.3f, 0.1f, 50, "game/pic_star_light.png"},
@@ -197,24 +171,6 @@ constexpr Particle kParticles[] = {
     {"particle/complete1.plist", 60, 0.5f, 2.f, 0.5f, 120, "game/pzline_point.png"},
     {"particle/complete2.plist", 60, 0.5f, 2.f, 0.5f, 120, "game/pzline_point.png"},
 };
-
-std::string particlePlist(const Particle& p) {
-  char body[512];
-  std::snprintf(body, sizeof body,
-                "<key>maxParticles</key><integer>%d</integer>\n"
-                "<key>duration</key><real>%g</real>\n"
-                "<key>particleLifespan</key><real>%g</real>\n"
-                "<key>particleLifespanVariance</key><real>%g</real>\n"
-                "<key>emissionRate</key><real>%g</real>\n"
-                "<key>textureFileName</key><string>%s</string>\n",
-                p.maxParticles, static_cast<double>(p.duration), static_cast<double>(p.life),
-                static_cast<double>(p.lifeVar), static_cast<double>(p.rate), p.texture);
-  return std::string(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-             "<plist version=\"1.0\">\n<dict>\n") +
-         body + "</dict>\n</plist>\n";
-}
 
 }  // namespace
 
@@ -243,5 +199,6 @@ int main(int argc, char** argv) {
     const std::string text = particlePlist(p);
     ok = (kept.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }
+  ok = keepToolArt(kept) && ok;
   return ok ? 0 : 1;
 }

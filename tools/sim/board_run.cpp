@@ -19,6 +19,8 @@
 #include "game/play/world_data.h"
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
+#include "app/launch/game_hooks.h"
+#include "tools/sim/tool_bot.h"
 
 namespace {
 
@@ -124,7 +126,17 @@ class Recorder : public PlayListener {
 
 class Sim {
  public:
-  Sim(const BoardRunOptions& o, Journal& j) : opt_(o), journal_(j), botRng_(o.seed ^ 0x5bd1e995u) {}
+  Sim(const BoardRunOptions& o, Journal& j) : opt_(o), journal_(j), botRng_(o.seed ^ 0x5bd1e995u) {
+    if (o.tools)
+      tools_ = std::make_unique<ToolBot>(
+          o.seed ^ 0x27d4eb2fu,
+          [this](json body) {
+            GameScene* g = GameScene::getCurrent();
+            if (g) body["grid"] = gridJson(g->play()->board());
+            journal_.write("tool", body);
+          },
+          [this](const engine::Vec2& p) { tapWorld(p); });
+  }
 
   // One frame, then the journal's scene changes.
   void frame() {
@@ -178,6 +190,7 @@ class Sim {
                                        {"grid", gridJson(g->play()->board())}});
         startedAt = now();
         nextTap = startedAt + opt_.secondsPerPair;
+        if (tools_) tools_->levelStarted();
       }
       if (current != g) break;  // left the level some other way
       LevelPlay* p = g->play();
@@ -185,6 +198,7 @@ class Sim {
         finish(level, g, *rec, true);
         return true;
       }
+      if (tools_) tools_->frame(g);
       const bool ready = !p->touchesBlocked() && !g->isInitAnimating() && !p->isGameOver() && !g->touchShield();
       if (!ready) continue;
       if (second >= 0) {
@@ -198,11 +212,16 @@ class Sim {
       const std::vector<TilePair> pairs = p->board().autoFindMatchs();
       nextTap = now() + opt_.secondsPerPair;
       if (pairs.empty()) {
-        if (auto* b = zorva::findChildById<engine::Node>(g, "btn_refresh")) tapWorld(b->convertToWorldSpaceAR({0, 0}));
+        if (tools_)
+          tools_->refresh(g);
+        else if (auto* b = zorva::findChildById<engine::Node>(g, "btn_refresh"))
+          tapWorld(b->convertToWorldSpaceAR({0, 0}));
         continue;
       }
+      if (tools_ && tools_->takeTurn(g, now())) continue;
       if (p->selected() >= 0) tapTile(g, p->selected());  // start the pair from nothing selected
-      const TilePair pair = chooseBotPair(p->board(), pairs, botRng_);
+      TilePair pair;
+      if (!tools_ || !tools_->hintedPair(g, pair)) pair = chooseBotPair(p->board(), pairs, botRng_);
       tapTile(g, pair.first);
       second = pair.second;
       secondAt = now() + std::min(0.4, opt_.secondsPerPair * 0.5);
@@ -245,6 +264,7 @@ class Sim {
   const BoardRunOptions& opt_;
   Journal& journal_;
   RandomSource botRng_;
+  std::unique_ptr<ToolBot> tools_;
   engine::Scene* lastScene_ = nullptr;
 };
 
@@ -273,6 +293,8 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   // The game's calls into the Java side get the desktop's answers, as a phone's Java side answers.
   engine::java::installDesktopEnv();
   engine::java::DesktopJavaSide().install();
+  // The board's layout makes its tool buttons through the game's element types.
+  registerGameElementTypes();
 
   engine::glue::GlueConfig config;
   config.frameSize = kFrame;

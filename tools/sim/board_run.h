@@ -13,6 +13,7 @@ struct BoardRunOptions {
   float secondsPerPair = 1.5f;
   float frameTime = 1.f / 60;
   std::string journal;  // empty: none
+  bool tools = false;   // the bot uses the tools (tool_bot.h)
 };
 
 // Answers 0 when every level was played to its end, 1 when one could not be started or stuck.

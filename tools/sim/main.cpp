@@ -7,14 +7,16 @@
 //   game-sim --check-levels      the level check over the shipped worlds (below)
 //     [--assets DIR] [--seconds-per-pair S]
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h)
-//     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR]
+//     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR] [--tools yes]
 //
 // The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
 // "scene" {name}, "level_start" {level, cols, rows, time, grid}, "tap" {cell},
 // "match" {cells: [tapped, selected], by: "tap", "rocket" or "wand" (a tool's pair has no path
 // and scores nothing), path: [[x1,y1,x2,y2], ...] in the path's order, points, score after it,
 // grid just before the pair left}, "shuffle" and "move" {grid after},
-// "level_end" {level, won, score, stars, time_left, fail_mode (-1 for a win)}. A grid lists its
+// "level_end" {level, won, score, stars, time_left, fail_mode (-1 for a win)}; with --tools yes,
+// "tool" {tool: "hints", "refresh" or "wand", used (an item was spent), count held after, grid
+// once its effect has shown}. A grid lists its
 // rows from the bottom, each cell's face, 0 for empty and -1 for a barrier.
 #include <algorithm>
 #include <cstdio>
@@ -165,10 +167,13 @@ int main(int argc, char** argv) {
       boardOptions.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     } else if (arg == "--journal" && i + 1 < argc) {
       boardOptions.journal = argv[++i];
+    } else if (arg == "--tools" && i + 1 < argc) {
+      boardOptions.tools = std::string(argv[++i]) == "yes";
     } else {
       std::fprintf(stderr,
                    "usage: game-sim [--check-levels [--assets DIR] [--seconds-per-pair S]]\n"
-                   "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n");
+                   "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]"
+                   " [--tools yes]\n");
       return 2;
     }
   }

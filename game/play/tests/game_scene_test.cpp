@@ -22,7 +22,17 @@
 #include "framework/ui/scene/scene_state.h"
 #include "framework/ui/widgets/progress_widgets.h"
 #include "framework/ui/widgets/waiting_overlay.h"
+#include "engine/render/progress_timer.h"
+#include "framework/ui/layout/custom_node_maker.h"
+#include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/text/label_factory.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/play/game_timer.h"
+#include "game/play/game_tool_button.h"
+#include "game/play/tile_tool.h"
+#include "game/progression/coin_manager.h"
+#include "host/java_registry.h"
+#include "platform/mellix/mellix.h"
 #include "game/play/play_flow.h"
 #include "game/play/tests/board_fixtures.h"
 #include "game/play/tests/level_test_support.h"
@@ -669,3 +679,374 @@ TEST(GameSceneStarsTest, StarsRiseFromEveryPathCellOnceInTheOrderOfItsLastVisit)
 }
 
 }  // namespace
+
+// ---- The tool bar and the tile tools on screen
+
+class GameSceneToolsTest : public GameSceneTest {
+ protected:
+  // A level of our own with the given tile tools; q is the remote "play_question_switch".
+  Puzzle* toolLevel(int cols, int rows, int seconds, ToolConfig bomb, ToolConfig clear = {}, ToolConfig secret = {},
+                    int q = 0) {
+    engine::java::JavaRegistry::instance().define(mellix::kJavaClass, "getIntConfig", "(Ljava/lang/String;)I",
+                                                  [q](const auto&) { return engine::java::JValue{int32_t{q}}; });
+    Puzzle* p = ownLevel(cols, rows, seconds, bomb);
+    p->getData()->clearConfig = clear;
+    p->getData()->secretConfig = secret;
+    return p;
+  }
+
+  static void setCount(VirtualItemType type, int n) {
+    CoinManager::shared()->setInt(type, n);
+    CoinManager::shared()->notifyChanged(type);
+  }
+  static int count(VirtualItemType type) { return CoinManager::shared()->getCount(type); }
+
+  // Presses a tool's button with a touch, then lets the clicks' mute pass.
+  void press(GameScene* g, VirtualItemType type) {
+    GameToolButton* b = g->getToolButton(type);
+    ASSERT_NE(b, nullptr);
+    b->setVisible(true);  // the wand shows only from the 21st finished level on
+    h.tapNode(b);
+    h.advance(0.6f);
+  }
+
+  bool loggedText(const std::string& text) const {
+    for (const auto& l : h.log())
+      if (l.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  static int tileWith(const Board& b, ToolKind kind) {
+    for (int id : b.tilesInGridOrder())
+      if (b.tile(id).tool == kind) return id;
+    return -1;
+  }
+
+  static TileSprite* spriteOf(GameScene* g, int tile) {
+    return dynamic_cast<TileSprite*>(g->getTile(g->play()->board().tile(tile).cell));
+  }
+
+  // Starts the clock with a pair that carries no tool.
+  void startClock(GameScene* g) {
+    waitUntilPlayable(g);
+    const Board& b = g->play()->board();
+    for (const TilePair& p : g->play()->board().autoFindMatchs())
+      if (b.tile(p.first).tool == ToolKind::None && b.tile(p.second).tool == ToolKind::None) {
+        tapTile(g, p.first);
+        tapTile(g, p.second);
+        h.step(20);
+        return;
+      }
+    ADD_FAILURE() << "no pair without a tool";
+  }
+};
+
+TEST_F(GameSceneToolsTest, TheBadgesFollowTheItemStore) {
+  GameScene* g = enter(ownLevel(4, 4, 120));
+  ASSERT_NE(g, nullptr);
+  GameToolButton* b = g->getToolButton(kHints);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(b->countLabel(), nullptr);
+  struct Case {
+    int count;
+    const char* text;
+    float fontSize;
+    bool plus;
+  };
+  // The font shrinks for two digits and stays small after.
+  for (const Case c : {Case{0, "", 30, true}, Case{3, "3", 30, false}, Case{12, "12", 24, false},
+                       Case{5, "5", 24, false}, Case{0, "", 24, true}, Case{150, "150", 24, false}}) {
+    setCount(kHints, c.count);
+    EXPECT_EQ(b->countLabel()->getString(), c.text) << c.count;
+    EXPECT_EQ(zorva::getFontSize(b->countLabel()), c.fontSize) << c.count;
+    EXPECT_EQ(b->plusIcon() != nullptr, c.plus) << c.count;
+  }
+  // Another tool's change leaves the badge alone.
+  setCount(kRefresh, 7);
+  EXPECT_EQ(b->countLabel()->getString(), "150");
+  EXPECT_EQ(g->getToolButton(kRefresh)->countLabel()->getString(), "7");
+  EXPECT_EQ(g->getToolButton(static_cast<VirtualItemType>(kCoins)), nullptr);
+}
+
+TEST_F(GameSceneToolsTest, TheHintButtonSpendsOneAndShowsOnePairWithItsPathAndLights) {
+  GameScene* g = enter(ownLevel(4, 4, 120));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  setCount(kHints, 2);
+  press(g, kHints);
+  EXPECT_EQ(count(kHints), 1);
+  EXPECT_EQ(g->gameState()->hintCount, 1);
+  EXPECT_EQ(g->getToolButton(kHints)->countLabel()->getString(), "1");
+  const TilePair first = g->play()->hint();
+  ASSERT_GE(first.first, 0);
+  EXPECT_TRUE(spriteOf(g, first.first)->hinting);
+  EXPECT_TRUE(spriteOf(g, first.second)->hinting);
+  ASSERT_NE(g->hintPath(), nullptr);
+  ASSERT_NE(g->hintLights(), nullptr);
+  EXPECT_EQ(g->hintLights()->getChildrenCount(), 2);
+  EXPECT_GT(g->hintPath()->getChildrenCount(), 0);
+
+  // A second hint replaces the first drawing; the last item goes.
+  press(g, kHints);
+  EXPECT_EQ(count(kHints), 0);
+  EXPECT_TRUE(g->getToolButton(kHints)->plusIcon() != nullptr);
+  int drawings = 0;
+  for (engine::Node* c : g->getChildren()) drawings += c->getName() == "hint_path";
+  EXPECT_EQ(drawings, 1);
+
+  // None left: the offer would open; without one installed play goes on and nothing is spent.
+  engine::logcap::clear();
+  press(g, kHints);
+  EXPECT_EQ(count(kHints), 0);
+  EXPECT_EQ(g->gameState()->hintCount, 2);
+  EXPECT_TRUE(loggedText("[GameScene] no offer of tool 2 is installed"));
+
+  // Matching the hinted pair takes the drawing away.
+  const TilePair hinted = g->play()->hint();
+  tapTile(g, hinted.first);
+  tapTile(g, hinted.second);
+  h.step(20);
+  EXPECT_EQ(g->hintPath(), nullptr);
+  EXPECT_EQ(g->hintLights(), nullptr);
+}
+
+TEST_F(GameSceneToolsTest, TheRefreshButtonClearsTheSelectionAndShufflesOnce) {
+  GameScene* g = enter(ownLevel(4, 4, 120));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  setCount(kRefresh, 1);
+  struct Shuffles : PlayListener {
+    int n = 0;
+    void onTilesShuffled() override { ++n; }
+  } heard;
+  g->setObserver(&heard);
+  const int tile = g->play()->board().tilesInGridOrder().front();
+  tapTile(g, tile);
+  ASSERT_EQ(g->play()->selected(), tile);
+  press(g, kRefresh);
+  EXPECT_EQ(g->play()->selected(), -1);
+  EXPECT_FALSE(spriteOf(g, tile)->hasSelection());
+  EXPECT_EQ(heard.n, 1);
+  EXPECT_EQ(count(kRefresh), 0);
+  EXPECT_EQ(g->gameState()->refreshCount, 1);
+  // With none left nothing shuffles.
+  h.settle();
+  press(g, kRefresh);
+  EXPECT_EQ(heard.n, 1);
+  EXPECT_EQ(g->gameState()->refreshCount, 1);
+  g->setObserver(nullptr);
+}
+
+TEST_F(GameSceneToolsTest, ToolsPressedWhileTheBoardIsBusySpendNothing) {
+  GameScene* g = enter(ownLevel(4, 4, 120));
+  ASSERT_NE(g, nullptr);
+  setCount(kHints, 3);
+  setCount(kRefresh, 3);
+  // During the entry animation.
+  ASSERT_TRUE(g->isInitAnimating());
+  g->getToolButton(kHints)->setVisible(true);
+  h.tapNode(g->getToolButton(kHints));
+  EXPECT_EQ(count(kHints), 3);
+  waitUntilPlayable(g);
+  // During a shuffle: the refresh's own shuffle blocks a second refresh and the hint.
+  press(g, kRefresh);
+  EXPECT_EQ(count(kRefresh), 2);
+  ASSERT_TRUE(g->play()->touchesBlocked() || g->touchShield());
+  g->getToolButton(kRefresh)->setVisible(true);
+  h.tapNode(g->getToolButton(kRefresh));
+  h.tapNode(g->getToolButton(kHints));
+  EXPECT_EQ(count(kRefresh), 2);
+  EXPECT_EQ(count(kHints), 3);
+  h.settle();
+  // Two tools in one frame: each acts once, in the order pressed.
+  waitUntilPlayable(g);
+  h.advance(0.6f);
+  g->getToolButton(kHints)->setVisible(true);
+  engine::Vec2 hint = g->getToolButton(kHints)->convertToWorldSpace(
+      {g->getToolButton(kHints)->getContentSize().width / 2, g->getToolButton(kHints)->getContentSize().height / 2});
+  engine::Vec2 refresh = g->getToolButton(kRefresh)->convertToWorldSpace(
+      {g->getToolButton(kRefresh)->getContentSize().width / 2, g->getToolButton(kRefresh)->getContentSize().height / 2});
+  h.touchDown(hint, 0);
+  h.touchUp(hint, 0);
+  h.touchDown(refresh, 0);
+  h.touchUp(refresh, 0);
+  h.step();
+  EXPECT_EQ(count(kHints), 2);
+  EXPECT_EQ(count(kRefresh), 1);
+  h.settle();
+  EXPECT_GE(count(kHints), 0);
+  EXPECT_GE(count(kRefresh), 0);
+}
+
+TEST_F(GameSceneToolsTest, ABombShowsItsClockWarnsAndExplodesIntoTheFailFlow) {
+  ToolConfig bomb;
+  bomb.enable = true;
+  bomb.cnt = 1;
+  bomb.tm = 10;
+  GameScene* g = enter(toolLevel(6, 6, 120, bomb));
+  ASSERT_NE(g, nullptr);
+  const int tile = tileWith(g->play()->board(), ToolKind::Bomb);
+  ASSERT_GE(tile, 0);
+  TileSprite* s = spriteOf(g, tile);
+  ASSERT_TRUE(s->hasBomb());
+  auto* node = dynamic_cast<Bomb*>(s->getTool());
+  ASSERT_NE(node->ring(), nullptr);
+  EXPECT_EQ(node->ring()->getPercentage(), 100.f);  // nothing has passed before the first tap
+  startClock(g);
+  h.advance(4.5f);
+  const BombClock& clock = g->play()->board().tile(tile).bomb;
+  EXPECT_NEAR(node->ring()->getPercentage(), clock.passedPercent(), 0.5f);
+  EXPECT_EQ(node->warningLight(), nullptr);
+  ASSERT_TRUE(h.runUntil([&] { return clock.warning; }, 6));
+  EXPECT_NE(node->warningLight(), nullptr);
+  // At zero the bomb leaves its tile, the explosion plays and leaves, and the countdown opens.
+  ASSERT_TRUE(h.runUntil([&] { return !s->hasBomb(); }, 3));
+  auto spines = [&] {
+    int n = 0;
+    for (engine::Node* c : g->getChildren()) n += dynamic_cast<zorva::SpineAnimation*>(c) != nullptr;
+    return n;
+  };
+  EXPECT_EQ(spines(), 1);
+  EXPECT_NE(g->touchShield(), nullptr);
+  h.advance(1.2f);
+  EXPECT_EQ(flow.countdowns, std::vector<int>{GameScene::kFailModeBomb});
+  EXPECT_TRUE(h.runUntil([&] { return spines() == 0; }, 3));
+}
+
+TEST_F(GameSceneToolsTest, TheWandRemovesTheBombsWithTheirPartnersAndIsMaskedAfter) {
+  ToolConfig bomb;
+  bomb.enable = true;
+  bomb.cnt = 2;
+  bomb.tm = 60;
+  GameScene* g = enter(toolLevel(6, 6, 120, bomb));
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->play()->bombs().size(), 2u);
+  setCount(kWand, 1);
+  startClock(g);
+  const int tiles = g->play()->board().tilesOnBoard();
+  press(g, kWand);
+  EXPECT_EQ(count(kWand), 0);
+  EXPECT_EQ(g->gameState()->wandCount, 1);
+  ASSERT_TRUE(h.runUntil([&] { return !g->play()->isWandActive() && g->play()->bombs().empty(); }, 3));
+  h.advance(1.f);
+  EXPECT_EQ(g->play()->board().tilesOnBoard(), tiles - 4);
+  // No bomb is left: the wand wears its cover and lock and a press only shows the tip.
+  GameToolButton* wand = g->getToolButton(kWand);
+  ASSERT_NE(wand->maskSprite(), nullptr);
+  EXPECT_TRUE(wand->maskSprite()->isVisible());
+  EXPECT_EQ(wand->getIconFrame(), "game/tools_wand_lock.png");
+  setCount(kWand, 2);
+  press(g, kWand);
+  EXPECT_EQ(count(kWand), 2);
+  EXPECT_NE(g->getChildByName("bg_tips"), nullptr);
+  h.advance(1.5f);
+  EXPECT_EQ(g->getChildByName("bg_tips"), nullptr);
+  // Every light and burst has left.
+  h.advance(2.f);
+  for (engine::Node* c : g->getChildren()) EXPECT_NE(c->getLocalZOrder(), 1000) << c->typeName();
+}
+
+TEST_F(GameSceneToolsTest, ALevelWithoutBombsMasksTheWandFromTheStart) {
+  GameScene* g = enter(ownLevel(4, 4, 120));
+  ASSERT_NE(g, nullptr);
+  GameToolButton* wand = g->getToolButton(kWand);
+  ASSERT_NE(wand, nullptr);
+  ASSERT_NE(wand->maskSprite(), nullptr);
+  EXPECT_EQ(wand->getIconFrame(), "game/tools_wand_lock.png");
+  // Masking again reuses the cover.
+  engine::Sprite* cover = wand->maskSprite();
+  g->maskTool(wand);
+  EXPECT_EQ(wand->maskSprite(), cover);
+}
+
+TEST_F(GameSceneToolsTest, ARocketClearsOneMorePairAndItsFlightLeaves) {
+  ToolConfig clear;
+  clear.enable = true;
+  clear.cnt = 1;
+  GameScene* g = enter(toolLevel(6, 6, 120, {}, clear));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  const Board& b = g->play()->board();
+  const int rocket = tileWith(b, ToolKind::Clear);
+  ASSERT_GE(rocket, 0);
+  ASSERT_NE(spriteOf(g, rocket), nullptr);
+  EXPECT_TRUE(spriteOf(g, rocket)->hasClear());
+  TilePair pair{};
+  for (const TilePair& p : g->play()->board().autoFindMatchs())
+    if (p.first == rocket || p.second == rocket) pair = p;
+  if (pair.first < 0) {
+    GTEST_SKIP() << "the rocket's tile has no open partner on this deal";
+  }
+  struct Fired : PlayListener {
+    TilePair pair{};
+    void onRocketFired(int, const TilePair& p) override { pair = p; }
+  } heard;
+  g->setObserver(&heard);
+  const int before = b.tilesOnBoard();
+  tapTile(g, pair.first);
+  tapTile(g, pair.second);
+  h.step(5);
+  ASSERT_GE(heard.pair.first, 0);
+  int flying = 0;
+  for (engine::Node* c : g->getChildren()) flying += c->getLocalZOrder() == 102;
+  EXPECT_EQ(flying, 2);
+  h.advance(1.5f);
+  EXPECT_EQ(b.tilesOnBoard(), before - 4);
+  EXPECT_FALSE(b.tile(heard.pair.first).onBoard);
+  EXPECT_FALSE(b.tile(heard.pair.second).onBoard);
+  h.advance(2.f);
+  flying = 0;
+  for (engine::Node* c : g->getChildren()) flying += c->getLocalZOrder() == 102 || dynamic_cast<zorva::SpineAnimation*>(c);
+  EXPECT_EQ(flying, 0);
+  g->setObserver(nullptr);
+}
+
+TEST_F(GameSceneToolsTest, ASecretCoverOpensWhileItsTileIsChosenAndLeavesWithTheMatch) {
+  ToolConfig secret;
+  secret.enable = true;
+  secret.cnt = 1;
+  GameScene* g = enter(toolLevel(4, 4, 120, {}, {}, secret, 2));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  const Board& b = g->play()->board();
+  const int covered = tileWith(b, ToolKind::Secret);
+  ASSERT_GE(covered, 0);
+  TileSprite* s = spriteOf(g, covered);
+  ASSERT_TRUE(s->hasSecret());
+  EXPECT_FALSE(s->isSecretShown());
+  tapTile(g, covered);
+  EXPECT_TRUE(s->isSecretShown());
+  tapTile(g, covered);  // tapped again: deselected
+  EXPECT_FALSE(s->isSecretShown());
+  EXPECT_TRUE(s->hasSecret());
+}
+
+TEST_F(GameSceneToolsTest, AToolButtonIsMadeFromALayoutOnlyForItsFourNames) {
+  struct Case {
+    const char* xml;
+    VirtualItemType type;  // kCoins: no button
+  };
+  const Case cases[] = {
+      {"<GameToolButton t=\"change\"/>", kChange}, {"<GameToolButton t=\"hints\"/>", kHints},
+      {"<GameToolButton t=\"refresh\"/>", kRefresh}, {"<GameToolButton t=\"bomb\"/>", kWand},
+      {"<GameToolButton t=\"wand\"/>", kCoins},      {"<GameToolButton/>", kCoins},
+      {"<GameToolButton t=\"\"/>", kCoins},
+  };
+  engine::Scene* scene = engine::Scene::create();
+  h.runScene(scene);
+  zorva::CustomNodeMaker maker;
+  for (const Case& c : cases) {
+    engine::logcap::clear();
+    engine::Node* n = maker.makeNode(scene, zorva::xmlTextToJson(c.xml, nullptr));
+    auto* b = dynamic_cast<GameToolButton*>(n);
+    if (c.type == kCoins) {
+      EXPECT_EQ(b, nullptr) << c.xml;
+      EXPECT_TRUE(loggedText("[Layout] GameToolButton")) << c.xml;
+      continue;
+    }
+    ASSERT_NE(b, nullptr) << c.xml;
+    EXPECT_EQ(b->getItemType(), c.type);
+    EXPECT_EQ(b->getContentSize(), engine::Size(126, 68));
+    EXPECT_EQ(b->getIconFrame(), GameToolButton::iconOf(c.type));
+  }
+}
