@@ -161,28 +161,35 @@ std::vector<std::string> ZipFile::entries() const {
 }
 
 Data ZipFile::getFileData(const std::string& entry, uint64_t maxBytes) const {
+  Data out;
+  readEntry(entry, out, maxBytes);
+  return out;
+}
+
+bool ZipFile::readEntry(const std::string& entry, Data& result, uint64_t maxBytes) const {
+  result = Data();
   maxBytes = std::min(maxBytes, kMaxEntrySize);
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = index_.find(entry);
   if (!unz_ || it == index_.end()) {
     log("[ZipFile] no entry %s in %s", entry.c_str(), label_.c_str());
-    return Data();
+    return false;
   }
   const Entry& e = it->second;
   if (e.encrypted) {
     log("[ZipFile] entry %s in %s is encrypted", entry.c_str(), label_.c_str());
-    return Data();
+    return false;
   }
   if (e.size > maxBytes) {
     log("[ZipFile] entry %s in %s is too large: %llu bytes, more than %llu", entry.c_str(), label_.c_str(),
         static_cast<unsigned long long>(e.size), static_cast<unsigned long long>(maxBytes));
-    return Data();
+    return false;
   }
   auto unz = static_cast<unzFile>(unz_);
   unz64_file_pos pos{e.posInCentralDir, e.numFile};
   if (unzGoToFilePos64(unz, &pos) != UNZ_OK || unzOpenCurrentFile(unz) != UNZ_OK) {
     log("[ZipFile] cannot open entry %s in %s", entry.c_str(), label_.c_str());
-    return Data();
+    return false;
   }
   std::vector<uint8_t> out;
   // The declared size may lie; the reads below are bounded either way.
@@ -200,9 +207,10 @@ Data ZipFile::getFileData(const std::string& entry, uint64_t maxBytes) const {
   const int closed = unzCloseCurrentFile(unz);
   if (n < 0 || tooLarge || closed != UNZ_OK) {
     log("[ZipFile] entry %s in %s is damaged", entry.c_str(), label_.c_str());
-    return Data();
+    return false;
   }
-  return Data(std::move(out));
+  result = Data(std::move(out));
+  return true;
 }
 
 }  // namespace engine

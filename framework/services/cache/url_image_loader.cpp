@@ -1,7 +1,6 @@
 #include "framework/services/cache/url_image_loader.h"
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "engine/base/log.h"
@@ -9,41 +8,13 @@
 #include "engine/platform/file_system.h"
 #include "engine/render/image.h"
 #include "framework/services/cache/file_cache.h"
-#include "framework/services/config/deployment.h"
-#include "framework/services/net/url.h"
+#include "framework/services/net/download_address.h"
+#include "framework/services/util/relative_path.h"
 #include "framework/services/util/digest.h"
 
 namespace zorva {
 
 namespace {
-
-// The URL as logs show it: without its query and fragment, which may carry tokens.
-std::string forLog(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
-
-bool isAllowedAddress(const std::string& url) {
-  try {
-    const Url parsed(url);
-    if (parsed.scheme() == "https") return !parsed.host().empty();
-    if (parsed.scheme() == "http" && deployment().allowLoopbackHttp)
-      return parsed.host() == "127.0.0.1" || parsed.host() == "localhost";
-  } catch (const std::exception&) {
-    // Not a URL at all.
-  }
-  return false;
-}
-
-// A rest of URL that stays inside the built-in folder: relative, no ".." segment, no backslash.
-bool staysInside(const std::string& rest) {
-  if (rest.empty() || rest.front() == '/' || rest.find('\\') != std::string::npos) return false;
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = rest.find('/', start);
-    if (end == std::string::npos) end = rest.size();
-    if (rest.compare(start, end - start, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 bool decodesAsPicture(const std::string& path) {
   auto* image = new engine::Image();
@@ -80,8 +51,8 @@ std::string UrlImageLoader::getBuiltinFile(const std::string& url) const {
   }
   if (builtinPrefix_.empty() || url.rfind(builtinPrefix_, 0) != 0) return {};
   const std::string rest = url.substr(builtinPrefix_.size());
-  if (!staysInside(rest)) {
-    engine::log("[UrlImage] %s leaves the built-in folder; ignored", forLog(url).c_str());
+  if (!isSafeRelativePath(rest)) {
+    engine::log("[UrlImage] %s leaves the built-in folder; ignored", addressForLog(url).c_str());
     return {};
   }
   const std::string path = builtinFolder_ + rest;
@@ -102,7 +73,7 @@ void UrlImageLoader::loadUrl(const std::string& url, Callback callback) {
   FileCache* cache = FileCache::getImages();
   const std::string name = computeMD5Hex(url);
   if (name.empty()) {
-    engine::log("[UrlImage] cannot name the cache file of %s", forLog(url).c_str());
+    engine::log("[UrlImage] cannot name the cache file of %s", addressForLog(url).c_str());
     callback(false, "");
     return;
   }
@@ -116,8 +87,8 @@ void UrlImageLoader::loadUrl(const std::string& url, Callback callback) {
       return;
     }
   }
-  if (!isAllowedAddress(url)) {
-    engine::log("[UrlImage] refused %s: pictures are fetched over https only", forLog(url).c_str());
+  if (!isAllowedDownloadAddress(url)) {
+    engine::log("[UrlImage] refused %s: pictures are fetched over https only", addressForLog(url).c_str());
     callback(false, "");
     return;
   }
@@ -143,7 +114,7 @@ void UrlImageLoader::onDownloaded(const engine::net::DownloadTask& task) {
   bool ok = decodesAsPicture(task.storagePath);
   if (!ok) {
     engine::FileSystem::getInstance()->removeFile(task.storagePath);
-    engine::log("[UrlImage] %s did not give a picture; discarded", forLog(task.requestURL).c_str());
+    engine::log("[UrlImage] %s did not give a picture; discarded", addressForLog(task.requestURL).c_str());
   } else {
     FileCache::getImages()->checkQuota();
   }

@@ -72,6 +72,8 @@ bool loadDeployment(const std::string& path) {
   take(doc, "cheat_password", d.cheatPassword, path);
   takeFlag(doc, "allow_loopback_http", d.allowLoopbackHttp, path);
   takeCount(doc, "max_puzzles_per_experiment_reply", d.maxPuzzlesPerExperimentReply, path);
+  takeCount(doc, "max_event_package_entries", d.maxEventPackageEntries, path);
+  takeCount(doc, "max_event_package_bytes", d.maxEventPackageBytes, path);
   if (const json* tokens = findMember(doc, "adjust_event_tokens")) setAdjustEventTokens(*tokens);
   return true;
 }

@@ -27,6 +27,11 @@ struct Deployment {
   // The variant puzzles one experiment reply may ask for; what passes it is dropped with a log
   // line ("max_puzzles_per_experiment_reply"). A real reply asks for tens.
   int maxPuzzlesPerExperimentReply = 500;
+  // What one downloaded event package may hold once unpacked: its entries and their inflated
+  // bytes ("max_event_package_entries", "max_event_package_bytes"); a package over either is
+  // refused. Real packages hold tens of files and a few MiB.
+  int maxEventPackageEntries = 1000;
+  int maxEventPackageBytes = 64 << 20;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.

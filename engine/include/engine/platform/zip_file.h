@@ -29,6 +29,9 @@ class ZipFile {
   // whose declared or actual size exceeds maxBytes (never more than kMaxEntrySize), which is
   // refused before more than that is inflated.
   Data getFileData(const std::string& entry, uint64_t maxBytes = kMaxEntrySize) const;
+  // The same read with its outcome told apart from an empty entry: false (and out empty) for a
+  // missing, encrypted, damaged or too large entry.
+  bool readEntry(const std::string& entry, Data& out, uint64_t maxBytes = kMaxEntrySize) const;
   // Entry names as stored, in archive order.
   std::vector<std::string> entries() const;
 
