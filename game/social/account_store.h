@@ -75,6 +75,7 @@ class AccountStore : public zorva::SessionHook, public PlayerAccount {
   std::string sessionToken() const override { return getToken(); }
   // A 403 to a request that carried the token signs the player out.
   void onSessionRefused() override { signOut(); }
+  int accountId() const override { return record_ ? record_->id : 0; }
   // The record, or null before the first registration.
   const AccountInfo* getAccountInfo() const { return record_ ? &*record_ : nullptr; }
 

@@ -70,6 +70,10 @@ bool loadDeployment(const std::string& path) {
   take(doc, "default_avatar_url", d.defaultAvatarUrl, path);
   take(doc, "legacy_save_key", d.legacySaveKey, path);
   take(doc, "cheat_password", d.cheatPassword, path);
+  take(doc, "feedback_base_url", d.feedbackBaseUrl, path);
+  take(doc, "file_service_base_url", d.fileServiceBaseUrl, path);
+  take(doc, "feedback_md5_key", d.feedbackMd5Key, path);
+  take(doc, "file_service_api_key", d.fileServiceApiKey, path);
   takeFlag(doc, "allow_loopback_http", d.allowLoopbackHttp, path);
   takeCount(doc, "max_puzzles_per_experiment_reply", d.maxPuzzlesPerExperimentReply, path);
   takeCount(doc, "max_event_package_entries", d.maxEventPackageEntries, path);

@@ -32,6 +32,14 @@ struct Deployment {
   // refused. Real packages hold tens of files and a few MiB.
   int maxEventPackageEntries = 1000;
   int maxEventPackageBytes = 64 << 20;
+  // The feedback service and the file service that stores a message's pictures: their base
+  // addresses ("feedback_base_url", "file_service_base_url"), the key that signs a message's time
+  // ("feedback_md5_key", 16 characters) and the file service's API key ("file_service_api_key",
+  // 16 hex digits). The keys are secrets: never logged.
+  std::string feedbackBaseUrl;
+  std::string fileServiceBaseUrl;
+  std::string feedbackMd5Key;
+  std::string fileServiceApiKey;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.
@@ -45,5 +53,10 @@ bool loadDeployment(const std::string& path = kDeploymentFile);
 inline const std::string& kBaseUrl() { return deployment().baseUrl; }
 inline const std::string& kPrivacyUrl() { return deployment().privacyUrl; }
 inline const std::string& kTermsUrl() { return deployment().termsUrl; }
+inline std::string kFeedbackUrl() { return deployment().feedbackBaseUrl + "/api/v2/feedbackinsert"; }
+inline std::string kGetTokenUrl() { return deployment().fileServiceBaseUrl + "/api/v1/token"; }
+inline std::string kPreUploadFileUrl() { return deployment().fileServiceBaseUrl + "/api/v1/preUpload"; }
+inline std::string kUploadFileUrl() { return deployment().fileServiceBaseUrl + "/api/v1/upload"; }
+inline const std::string& kMd5Key() { return deployment().feedbackMd5Key; }
 
 }  // namespace zorva

@@ -15,6 +15,8 @@ void setSessionHook(SessionHook* hook) { installed() = hook; }
 
 std::string sessionToken() { return installed() ? installed()->sessionToken() : std::string(); }
 
+int sessionAccountId() { return installed() ? installed()->accountId() : 0; }
+
 void endRefusedSession() {
   if (installed()) installed()->onSessionRefused();
 }

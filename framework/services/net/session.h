@@ -14,6 +14,8 @@ class SessionHook {
   virtual std::string sessionToken() const = 0;
   // A request that carried a token was answered 403: the session is over.
   virtual void onSessionRefused() = 0;
+  // The id of the player's account record, which feedback carries; 0 without a record.
+  virtual int accountId() const { return 0; }
 };
 
 // Installs the session (null removes it). The hook is not owned.
@@ -22,5 +24,7 @@ void setSessionHook(SessionHook* hook);
 std::string sessionToken();
 // Ends the session after a refused token; nothing without a session.
 void endRefusedSession();
+// The account record's id, or 0 without a session.
+int sessionAccountId();
 
 }  // namespace zorva

@@ -25,12 +25,18 @@ TEST_F(DeploymentTest, TheShippedFileGivesEveryAddressAndEveryAttributionToken) 
   EXPECT_NE(zorva::kTermsUrl().find("/useragreement.html"), std::string::npos);
   EXPECT_FALSE(zorva::deployment().defaultAvatarUrl.empty());
   EXPECT_EQ(zorva::deployment().cheatPassword.size(), 8u);
+  EXPECT_EQ(zorva::kFeedbackUrl().rfind("https://", 0), 0u);
+  EXPECT_EQ(zorva::kGetTokenUrl().rfind("https://", 0), 0u);
+  EXPECT_EQ(zorva::kMd5Key().size(), 16u);
+  EXPECT_EQ(zorva::deployment().fileServiceApiKey.size(), 16u);
   for (const std::string& name : adjustEventNames()) EXPECT_NE(getAdjustKey(name.c_str()), nullptr) << name;
   // Nothing of what was read reaches the log.
   for (const auto& line : engine::logcap::lines()) {
     EXPECT_EQ(line.text.find(base), std::string::npos) << line.text;
     EXPECT_EQ(line.text.find(getAdjustKey("Game_enter")), std::string::npos) << line.text;
     EXPECT_EQ(line.text.find(zorva::deployment().cheatPassword), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(zorva::kMd5Key()), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find(zorva::deployment().fileServiceApiKey), std::string::npos) << line.text;
   }
 }
 

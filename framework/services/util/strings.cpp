@@ -24,6 +24,17 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     text.replace(at, from.size(), to);
 }
 
+void cutUtf8(std::string& text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return;
+  size_t end = maxBytes;
+  // Step back over continuation bytes (10xxxxxx) to the lead byte of the character cut in two,
+  // at most three: a longer run is not UTF-8 and is cut where the limit falls.
+  size_t back = 0;
+  while (back < 3 && end - back > 0 && (static_cast<unsigned char>(text[end - back]) & 0xC0) == 0x80) ++back;
+  if (back < 3 || (static_cast<unsigned char>(text[end - back]) & 0xC0) != 0x80) end -= back;
+  text.resize(end);
+}
+
 std::string basename(const std::string& path) {
   const size_t at = path.find_last_of("/\\");
   return at == std::string::npos ? path : path.substr(0, at);

@@ -18,6 +18,10 @@ std::string to_string(const char* format, ...) ZORVA_PRINTF(1, 2);
 // after the inserted text, so `to` is never searched. An empty `from` changes nothing.
 void replaceAll(std::string& text, const std::string& from, const std::string& to);
 
+// Cuts the text to at most maxBytes bytes without splitting a UTF-8 character: a character the
+// limit would cut in two goes whole. Text that is not valid UTF-8 is cut at the byte limit.
+void cutUtf8(std::string& text, size_t maxBytes);
+
 // The folder part: the text before the last '/' or '\'; the whole text when it has neither.
 std::string basename(const std::string& path);
 
