@@ -79,6 +79,12 @@ bool loadDeployment(const std::string& path) {
   takeCount(doc, "max_event_package_entries", d.maxEventPackageEntries, path);
   takeCount(doc, "max_event_package_bytes", d.maxEventPackageBytes, path);
   if (const json* tokens = findMember(doc, "adjust_event_tokens")) setAdjustEventTokens(*tokens);
+  if (const json* promotion = findMember(doc, "promotion")) {
+    if (promotion->is_object())
+      d.promotion = *promotion;
+    else
+      engine::log("[Deployment] %s: promotion is not an object", path.c_str());
+  }
   return true;
 }
 

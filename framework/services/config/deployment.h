@@ -8,6 +8,8 @@
 // Nothing here logs a value: the log names the file and the member, never what it holds.
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace zorva {
 
 constexpr const char* kDeploymentFile = "config/deployment.json";
@@ -40,6 +42,11 @@ struct Deployment {
   std::string fileServiceBaseUrl;
   std::string feedbackMd5Key;
   std::string fileServiceApiKey;
+  // The maker's other games that the cross-promotion board and the product table name
+  // ("promotion"): {"store_details_url": ..., "games": [{"id", "button", "link", "stat"}...],
+  // "products": [{"type", "store_id", "package", "second_id", "source", "medium", "scheme"}...]}.
+  // Kept as read; the game reads its rows.
+  nlohmann::json promotion;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.
