@@ -24,6 +24,7 @@
 #include "framework/ui/widgets/progress_widgets.h"
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/play/game_timer.h"
+#include "game/play/item_fly_in.h"
 #include "game/play/play_flow.h"
 #include "game/play/tests/board_fixtures.h"
 #include "game/play/tests/level_test_support.h"
@@ -827,6 +828,56 @@ TEST_F(TileSkinSceneTest, ABoardBeforeItsBuildIgnoresASkinChange) {
   ASSERT_NE(scene.get(), nullptr);
   scene->onTileChanged();
   EXPECT_EQ(skins()->skinPuzzleId, -1);
+}
+
+TEST_F(GameSceneTest, AnItemFlyInCreditsAtOnceAndOnlyShowsTheFlightToItsButton) {
+  CoinManager::shared()->setInt(kWand, 2);
+  GameScene* g = enter(ownLevel(4, 4, 60));
+  ASSERT_NE(g, nullptr);
+  engine::Node* button = findToolButton(g, kWand);
+  ASSERT_NE(button, nullptr);
+  const engine::Size bs = button->getContentSize();
+  const engine::Vec2 target = button->convertToWorldSpace({bs.width / 2, bs.height / 2});
+  // An icon inside a popup-like holder away from the button.
+  engine::Node* holder = engine::Node::create();
+  holder->setPosition(200, 900);
+  g->addChild(holder, 500);
+  engine::Node* icon = engine::Node::create();
+  holder->addChild(icon);
+  const engine::Vec2 start = icon->convertToWorldSpace({0, 0});
+  showCollectAnimation(icon, kWand, 1, kWayIaa);
+  EXPECT_EQ(CoinManager::shared()->getCount(kWand), 3);  // credited before the flight
+  ASSERT_EQ(icon->getParent(), g);
+  EXPECT_EQ(icon->getLocalZOrder(), 1000);
+  EXPECT_EQ(g->convertToWorldSpace(icon->getPosition()), start);
+  const engine::RefPtr<engine::Node> held(icon);
+  h.advance(0.6f);
+  EXPECT_EQ(icon->getParent(), g);
+  h.advance(0.2f);
+  EXPECT_EQ(icon->getParent(), nullptr);
+  // It left from the button's centre, at half size.
+  EXPECT_EQ(g->convertToWorldSpace(icon->getPosition()), target);
+  EXPECT_FLOAT_EQ(icon->getScale(), 0.5f);
+  EXPECT_EQ(CoinManager::shared()->getCount(kWand), 3);
+}
+
+TEST_F(GameSceneTest, AFlyInCutShortByLeavingTheSceneHasPaidOnceAndNeverAgain) {
+  CoinManager::shared()->setInt(kHints, 0);
+  GameScene* g = enter(ownLevel(4, 4, 60));
+  ASSERT_NE(g, nullptr);
+  engine::Node* icon = engine::Node::create();
+  g->addChild(icon);
+  showCollectAnimation(icon, kHints, 3, kWayCoinBuy);
+  h.advance(0.3f);
+  h.runScene(engine::Scene::create());
+  h.advance(2);
+  EXPECT_EQ(CoinManager::shared()->getCount(kHints), 3);
+  // Without a level scene the credit still lands and the icon stays where it is.
+  engine::Node* stray = engine::Node::create();
+  h.runningScene()->addChild(stray);
+  showCollectAnimation(stray, kHints, 1, kWayIaa);
+  EXPECT_EQ(CoinManager::shared()->getCount(kHints), 4);
+  EXPECT_EQ(stray->getParent(), h.runningScene());
 }
 
 TEST(GameSceneSkinChoiceTest, TheChangeToolOffersOnlySkinsThatHoldEveryFaceOnTheBoard) {
