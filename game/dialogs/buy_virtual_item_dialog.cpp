@@ -23,7 +23,14 @@ constexpr int kToolPrice = 300;
 
 }  // namespace
 
-BuyVirtualItemDialog* BuyVirtualItemDialog::show(VirtualItemType type) { return zorva::show<BuyVirtualItemDialog>(type); }
+BuyVirtualItemDialog* BuyVirtualItemDialog::show(VirtualItemType type) {
+  // Only tools have a price; an offer of anything else would give it away.
+  if (!CoinManager::isTool(type)) {
+    engine::log("[BuyTool] item %d is not a tool and is not offered", static_cast<int>(type));
+    return nullptr;
+  }
+  return zorva::show<BuyVirtualItemDialog>(type);
+}
 
 std::string BuyVirtualItemDialog::titleKey(VirtualItemType type) {
   switch (type) {

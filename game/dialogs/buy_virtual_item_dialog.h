@@ -24,7 +24,8 @@ class BuyVirtualItemDialog : public DialogWithHud {
   static constexpr int kToolsForCoins = 3;
   static constexpr int kToolsForVideo = 1;
 
-  // The stable entry for every caller: the dialog of that tool on the running scene, or null.
+  // The stable entry for every caller: the dialog of that tool on the running scene; null for
+  // an item that is not a tool or with no scene to show it on.
   static BuyVirtualItemDialog* show(VirtualItemType type);
 
   using DialogWithHud::init;

@@ -38,8 +38,8 @@
 #include "game/play/tile_generator.h"
 #include "game/play/tile_sprite.h"
 #include "game/play/user_data.h"
-#include "game/progression/coin_manager.h"
 #include "game/play/world_data.h"
+#include "game/progression/coin_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
 
@@ -291,7 +291,9 @@ void GameScene::applyTileSkin() {
     if (own >= 0 && own < static_cast<int>(catalogue.size())) {
       skin = &catalogue[static_cast<size_t>(own)];
     } else {
-      if (own != -1) engine::log("[GameScene] level %d names tile skin %d, which does not exist; its number chooses", puzzle_->getLevel(), own);
+      if (own != -1)
+        engine::log("[GameScene] level %d names tile skin %d, which does not exist; its number chooses",
+                    puzzle_->getLevel(), own);
       skin = calculateTileSkin();
     }
     if (skin) skin->apply();
@@ -331,7 +333,8 @@ void GameScene::onChangeClick() {
   const std::vector<int> fitting = skinsShowingFaces(skins->getTileSkins(), highestFace());
   // Checked before the spend, so a board no other skin can show costs the player nothing.
   if (std::none_of(fitting.begin(), fitting.end(), [&](int i) { return i != active; })) {
-    engine::log("[GameScene] no other tile skin holds every face of level %d; the change tool does nothing", puzzle_->getLevel());
+    engine::log("[GameScene] no other tile skin holds every face of level %d; the change tool does nothing",
+                puzzle_->getLevel());
     return;
   }
   if (!CoinManager::shared()->use(kChange, 1, kWayNone)) {

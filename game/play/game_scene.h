@@ -162,6 +162,7 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void onBuyTool(VirtualItemType itemType) override;
   void onStarsLit(int from, int to) override;
   void onTimerLow() override;
+
   // The highest face on the board, 0 for none.
   int highestFace() const;
   void updateGameEnterCount();

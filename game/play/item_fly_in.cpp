@@ -52,7 +52,8 @@ void showCollectAnimation(engine::Node* icon, VirtualItemType type, int n, Event
   Node* button = findToolButton(scene, type);
   const Vec2 target = button ? scene->convertToNodeSpace(worldCentre(button)) : icon->getPosition();
   if (!button) engine::log("[Collect] the level scene has no button for item %d", static_cast<int>(type));
-  icon->runAction(Sequence::create(ScaleTo::create(0.2f, 1.4f), CallFunc::create([] { Sounds::playEffect(Sounds::kBuyItemSucc); }),
+  icon->runAction(Sequence::create(ScaleTo::create(0.2f, 1.4f),
+                                   CallFunc::create([] { Sounds::playEffect(Sounds::kBuyItemSucc); }),
                                    ScaleTo::create(0.2f, 1.f),
                                    Spawn::create(MoveTo::create(0.3f, target), ScaleTo::create(0.3f, 0.5f)),
                                    RemoveSelf::create(true)));

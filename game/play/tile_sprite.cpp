@@ -164,4 +164,3 @@ void TileSprite::handOverAttachments(TileSprite* to) {
   for (Node* c : children)
     if (c != face_ && c != glow_ && c != selection_) zorva::resetParent(c, to);
 }
-

@@ -79,7 +79,9 @@ class BuyToolTest : public dialogs_test::DialogTest {
   static zorva::FlatButton* button(BuyVirtualItemDialog* d, const char* id) {
     return zorva::findChildById<zorva::FlatButton>(d, id);
   }
-  static engine::Sprite* icon(BuyVirtualItemDialog* d, const char* id) { return zorva::findChildById<engine::Sprite>(d, id); }
+  static engine::Sprite* icon(BuyVirtualItemDialog* d, const char* id) {
+    return zorva::findChildById<engine::Sprite>(d, id);
+  }
   bool open(BuyVirtualItemDialog* d) const {
     return !h.findAll([d](engine::Node* n) { return n == d; }).empty() && !d->isDismissing();
   }
@@ -122,6 +124,9 @@ TEST_F(BuyToolTest, EachToolsOfferShowsItsTitlePriceAndPicturesAndIsCounted) {
     d->removeFromParent();
   }
   EXPECT_FALSE(logged("[BuyTool]"));
+  // Anything but a tool has no price, so it is never offered.
+  EXPECT_EQ(tooloffer::show(kJigsaw), nullptr);
+  EXPECT_TRUE(logged("[BuyTool] item 4 is not a tool"));
 }
 
 TEST_F(BuyToolTest, ThreeToolsForEnoughCoinsFlyInFromTheCoinOfferAndTheDialogCloses) {

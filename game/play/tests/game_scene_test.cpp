@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
 #include "engine/events/key_code.h"
 #include "engine/render/particle_system.h"
 #include "engine/scene/director.h"
@@ -32,8 +34,6 @@
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
-#include "engine/actions/action_interval.h"
-#include "engine/base/log.h"
 
 namespace {
 
@@ -895,7 +895,8 @@ TEST(GameSceneSkinChoiceTest, TheChangeToolOffersOnlySkinsThatHoldEveryFaceOnThe
   const Case cases[] = {
       {0, {0, 1, 3, 4}}, {20, {0, 1, 3, 4}}, {21, {0, 3, 4}}, {24, {0, 3, 4}}, {32, {0, 3}}, {33, {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(GameScene::skinsShowingFaces(catalogue, c.highestFace), c.offered) << c.highestFace;
+  for (const Case& c : cases)
+    EXPECT_EQ(GameScene::skinsShowingFaces(catalogue, c.highestFace), c.offered) << c.highestFace;
 }
 
 TEST_F(GameSceneTest, WithoutAnInstalledFlowALevelEndsWithALogLine) {

@@ -88,7 +88,8 @@ TEST_F(CollectDialogTest, EachRewardShowsItsRowsAndIsCreditedAsTheDialogOpens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::map<VirtualItemType, int> before = held();
-    CollectCoinDialog* d = c.counts.empty() ? showCollectAnimation(c.coins, kWayIaa) : showCollectAnimation(c.counts, kWayFree);
+    CollectCoinDialog* d =
+        c.counts.empty() ? showCollectAnimation(c.coins, kWayIaa) : showCollectAnimation(c.counts, kWayFree);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->getParent(), h.runningScene());
     EXPECT_EQ(d->getLocalZOrder(), 600);
