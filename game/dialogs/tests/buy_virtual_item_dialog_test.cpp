@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_game_scene.h"
+#include "app/tests/level_scene_stub.h"
 #include "app/launch/tests/desktop_ads.h"
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
@@ -28,7 +28,7 @@ using engine::java::AdAnswer;
 namespace {
 
 // A level scene with nothing but one tool button, where the fly-ins land.
-class ToolScene : public BaseGameScene {
+class ToolScene : public LevelSceneStub {
  public:
   using BaseGameScene::init;
   bool init() override {
@@ -40,16 +40,6 @@ class ToolScene : public BaseGameScene {
     addChild(button);
     return true;
   }
-  Puzzle* getPuzzle() override { return nullptr; }
-  void restart() override {}
-  void giveUp() override {}
-  void revive() override {}
-  GameToolButton* getToolButton(VirtualItemType) override { return nullptr; }
-  void playNext() override {}
-  void bombRevive() override {}
-  int getFinishProgress() override { return 0; }
-  void saveFailed() override {}
-  void reportFailEvent(std::string) override {}
   zorva::SceneState* getState() override { return nullptr; }
 
   engine::Node* button = nullptr;
