@@ -327,7 +327,8 @@ int GameScene::highestFace() const {
 }
 
 void GameScene::onChangeClick() {
-  if (!play_ || !tilesBuilt_ || play_->isGameOver()) return;
+  // Like a tap: nothing while the board animates (entry, shuffle, move) or after the end.
+  if (!play_ || !tilesBuilt_ || play_->isGameOver() || initAnimating_ || play_->touchesBlocked()) return;
   SkinManager* skins = SkinManager::shared();
   const int active = skins->getIndex(skins->getActiveTileSkin());
   const std::vector<int> fitting = skinsShowingFaces(skins->getTileSkins(), highestFace());

@@ -802,6 +802,21 @@ TEST_F(TileSkinSceneTest, WithoutAChangeItemTheOfferOpensAndNothingChanges) {
   g->setObserver(nullptr);
 }
 
+TEST_F(TileSkinSceneTest, TheChangeToolWaitsForTheEntryAnimationAndSpendsNothingMeanwhile) {
+  CoinManager::shared()->setInt(kChange, 1);
+  GameScene* g = enter(ownLevel(4, 4, 60));
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(g->isInitAnimating());
+  const int skin = activeSkin();
+  g->onChangeClick();
+  EXPECT_EQ(activeSkin(), skin);
+  EXPECT_EQ(CoinManager::shared()->getCount(kChange), 1);
+  waitUntilPlayable(g);
+  g->onChangeClick();
+  EXPECT_NE(activeSkin(), skin);
+  EXPECT_EQ(CoinManager::shared()->getCount(kChange), 0);
+}
+
 TEST_F(TileSkinSceneTest, TheChangeToolWalksEverySkinOnceBeforeItStartsAgain) {
   CoinManager::shared()->setInt(kChange, 31);
   GameScene* g = enter(ownLevel(4, 4, 600));
