@@ -40,8 +40,8 @@ class CollectCoinDialog : public zorva::DialogBase {
   // The rows, the credit, the sound and the CLAIM button.
   void makeContent() override;
 
-  // The picture of an item kind's row; null for the kinds no reward pays this way (jigsaw
-  // pieces and iq times).
+  // The picture of an item kind's row; null for the kinds no reward pays this way (the jigsaw
+  // kind and iq times).
   static const char* itemIcon(VirtualItemType type);
   // Where the row of entry i of n sits, from the content's centre.
   static engine::Vec2 rowPosition(int i, int n);
