@@ -9,6 +9,7 @@
 
 #include "app/base_game_scene.h"
 #include "app/resource_manager.h"
+#include "app/tests/level_scene_stub.h"
 #include "engine/base/log.h"
 #include "engine/events/event_dispatcher.h"
 #include "engine/events/event_listener.h"
@@ -51,19 +52,9 @@ class ClaimingScene : public SheetScene {
   }
 };
 
-class LevelScene : public BaseGameScene {
+class LevelScene : public LevelSceneStub {
  public:
   zorva::SceneState* getState() override { return zorva::makeState<LevelScene>(); }
-  Puzzle* getPuzzle() override { return nullptr; }
-  void restart() override {}
-  void giveUp() override {}
-  void revive() override {}
-  GameToolButton* getToolButton(VirtualItemType) override { return nullptr; }
-  void playNext() override {}
-  void bombRevive() override {}
-  int getFinishProgress() override { return 0; }
-  void saveFailed() override {}
-  void reportFailEvent(std::string) override {}
 };
 
 template <class T>

@@ -37,8 +37,6 @@ using namespace engine;
 
 namespace {
 
-ToolOffer* g_offer = nullptr;
-
 // Spends from the item store and counts each use in the puzzle's stored progress.
 class StoreServices : public PlayServices {
  public:
@@ -93,11 +91,6 @@ void preloadToolPictures() {
 
 }  // namespace
 
-namespace tooloffer {
-void install(ToolOffer* offer) { g_offer = offer; }
-ToolOffer* installed() { return g_offer; }
-}  // namespace tooloffer
-
 std::unique_ptr<PlayServices> GameScene::makeStoreServices(Puzzle* puzzle) {
   return std::make_unique<StoreServices>(puzzle);
 }
@@ -149,16 +142,6 @@ void GameScene::pressTool(VirtualItemType type) {
   syncShield();
 }
 
-void GameScene::onChangeClick() {
-  if (!play_ || play_->isGameOver() || play_->touchesBlocked()) return;
-  if (!g_offer) {
-    engine::log("[GameScene] the change tool is not installed; level %d keeps its tiles", puzzle_->getLevel());
-    return;
-  }
-  if (!g_offer->useChangeTool(this))
-    engine::log("[GameScene] the change tool did nothing on level %d", puzzle_->getLevel());
-}
-
 void GameScene::updateGameToolLayout() {
   if (!UserData::shared()->isNeedShowWandTool()) return;
   if (wandButton_) wandButton_->setVisible(true);
@@ -201,10 +184,9 @@ void GameScene::showUseToolTips(GameToolButton* button) {
 
 void GameScene::showBuyVirtualItemDialog(VirtualItemType type) {
   if (play_) play_->pause();
-  Node* dialog = g_offer ? g_offer->showBuyTool(this, type) : nullptr;
+  Node* dialog = tooloffer::show(type);
   if (!dialog) {
     // As if the offer had been closed at once: nothing is bought and play goes on.
-    engine::log("[GameScene] no offer of tool %d is installed; play goes on", static_cast<int>(type));
     if (play_) play_->resume();
     return;
   }

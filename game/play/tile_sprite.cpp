@@ -205,3 +205,23 @@ void TileSprite::flipSecret(bool show) {
     if (face_) face_->runAction(ScaleTo::create(0.06f, 0, 1));
   }
 }
+
+void TileSprite::showChangeAnimation() {
+  if (!face_) return;
+  face_->runAction(Sequence::create(ScaleTo::create(0.1f, 0.f, face_->getScaleY()), ScaleTo::create(0.1f, 1.f)));
+}
+
+void TileSprite::handOverAttachments(TileSprite* to) {
+  if (!to || to == this) return;
+  // The tool keeps running as it is (a bomb's clock goes on) and is the new tile's tool.
+  const bool secretShown = secretShown_;
+  if (engine::RefPtr<TileTool> tool = detachTool()) {
+    const Vec2 at = tool->getPosition();
+    to->attachTool(tool.get());
+    tool->setPosition(at);
+    to->secretShown_ = secretShown;
+  }
+  const std::vector<Node*> children(getChildren().begin(), getChildren().end());
+  for (Node* c : children)
+    if (c != face_ && c != glow_ && c != selection_) zorva::resetParent(c, to);
+}

@@ -1,29 +1,18 @@
 #pragma once
-// What the board's tool buttons need from the shop and skin screens above the play library:
-// the offer of a tool whose count is 0 (for coins or a video) and the change tool that
-// re-dresses the board in another tile skin. The game installs them at launch
-// (installGameHooks); without an installation the board logs one line and carries on as if the
-// offer had been closed at once.
+// The offer of a tool the player has none of: a dialog that sells three for coins or one for a
+// rewarded video. The dialog lives above the play library, so the game installs its opener here
+// at launch (installGameHooks); without an installation an offer opens nothing and logs one line.
 #include "game/progression/virtual_item.h"
 
-class GameScene;
 namespace engine {
 class Node;
 }
 
-class ToolOffer {
- public:
-  virtual ~ToolOffer() = default;
-  // The buy-tool dialog for the item type, added to the scene, or null; the board stands
-  // still until it leaves the stage.
-  virtual engine::Node* showBuyTool(GameScene* scene, VirtualItemType type) = 0;
-  // The change tool on the board in play: spends one change item and switches the tile skin,
-  // or opens the offer itself; false when it did neither.
-  virtual bool useChangeTool(GameScene* scene) = 0;
-};
-
 namespace tooloffer {
-// Not owned; null removes the installation.
-void install(ToolOffer* offer);
-ToolOffer* installed();
+// Opens the offer of that tool on the running scene and answers the dialog, or null.
+using Opener = engine::Node* (*)(VirtualItemType type);
+// Null removes the installation.
+void install(Opener opener);
+// The offer on the running scene, or null (none installed, or it could not open).
+engine::Node* show(VirtualItemType type);
 }  // namespace tooloffer

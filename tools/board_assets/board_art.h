@@ -1,6 +1,6 @@
 #pragma once
-// What the board's asset generators share: the flat placeholder shapes, a short silent sound,
-// and the particle description drawn with one picture.
+// What the board's asset generators share: the flat placeholder shapes and the particle
+// description drawn with one picture.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,19 +21,6 @@ inline bool inside(Shape shape, int w, int h, int px, int py) {
     case Shape::Star: return std::abs(dx) + std::abs(dy) <= r || d2 <= (r * 0.55) * (r * 0.55);
   }
   return false;
-}
-
-// Four frames of MPEG-1 layer III at 128 kbit/s and 44.1 kHz whose bodies are all zero: a tenth
-// of a second of silence.
-inline std::string silence() {
-  std::string frame(417, '\0');
-  frame[0] = '\xFF';
-  frame[1] = '\xFB';
-  frame[2] = '\x90';
-  frame[3] = '\x64';
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += frame;
-  return s;
 }
 
 // A particle system drawn with one picture (a sheet frame or an image file).

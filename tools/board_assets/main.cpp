@@ -17,6 +17,7 @@
 #include "tools/common/picture.h"
 #include "tools/board_assets/board_art.h"
 #include "tools/board_assets/tool_art.h"
+#include "tools/common/silent_audio.h"
 
 namespace {
 
@@ -26,7 +27,6 @@ using board_art::inside;
 using board_art::Particle;
 using board_art::particlePlist;
 using board_art::Shape;
-using board_art::silence;
 
 struct Frame {
   std::string name;
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   const std::string sheet = kept.root + "res/game";
   bool ok = kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
                        : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
-  const std::string quiet = silence();
+  const std::string quiet = tools::silentMp3();
   for (Sounds::EffectType t : kBoardSounds) {
     const std::string path = kept.root + Sounds::kEffectFiles[static_cast<size_t>(t)];
     ok = (kept.check ? tools::sameText(path, quiet) : tools::writeText(path, quiet)) && ok;

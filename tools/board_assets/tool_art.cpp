@@ -6,6 +6,7 @@
 
 #include "app/sounds.h"
 #include "tools/board_assets/board_art.h"
+#include "tools/common/silent_audio.h"
 #include "tools/common/picture.h"
 
 namespace {
@@ -121,7 +122,7 @@ bool keepToolArt(const tools::GeneratorArgs& kept) {
     ok = keepText(kept, std::string("spine/") + name + ".atlas", atlas(name)) && ok;
   }
   for (const board_art::Particle& p : kParticles) ok = keepText(kept, p.file, board_art::particlePlist(p)) && ok;
-  const std::string quiet = board_art::silence();
+  const std::string quiet = tools::silentMp3();
   for (Sounds::EffectType t : kToolSounds) ok = keepText(kept, Sounds::kEffectFiles[static_cast<size_t>(t)], quiet) && ok;
   return ok;
 }
