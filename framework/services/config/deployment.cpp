@@ -74,6 +74,7 @@ bool loadDeployment(const std::string& path) {
   take(doc, "file_service_base_url", d.fileServiceBaseUrl, path);
   take(doc, "feedback_md5_key", d.feedbackMd5Key, path);
   take(doc, "file_service_api_key", d.fileServiceApiKey, path);
+  take(doc, "fb_page_id", d.fbPageId, path);
   takeFlag(doc, "allow_loopback_http", d.allowLoopbackHttp, path);
   takeCount(doc, "max_puzzles_per_experiment_reply", d.maxPuzzlesPerExperimentReply, path);
   takeCount(doc, "max_event_package_entries", d.maxEventPackageEntries, path);

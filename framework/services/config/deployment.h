@@ -47,6 +47,8 @@ struct Deployment {
   // "products": [{"type", "store_id", "package", "second_id", "source", "medium", "scheme"}...]}.
   // Kept as read; the game reads its rows.
   nlohmann::json promotion;
+  // The numeric id of the game's page on the social network ("fb_page_id").
+  std::string fbPageId;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.
