@@ -36,6 +36,7 @@
 #include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
+#include "game/progression/mini_event.h"
 #include "game/progression/turntable_dialog.h"
 #include "host/desktop_java_side.h"
 #include "platform/stats.h"
@@ -89,7 +90,7 @@ class DoneDialogTest : public ::testing::Test {
   void SetUp() override {
     installGameHooks();
     playflow::install(&flow);  // over the game's flow: the test counts the pause menus
-    engine::logcap::setEcho(getenv("K_ECHO") != nullptr);
+    engine::logcap::setEcho(false);
     engine::logcap::clear();
     java.install();
     engine::java::DesktopJavaSide().install();
@@ -169,6 +170,7 @@ TEST_F(DoneDialogTest, MainPathShowsTheResultPaysOnceAndContinuesToTheNextLevel)
   const int coins = CoinManager::shared()->getCoins();
   GameScene* g = enter(level(2));
   ASSERT_NE(g, nullptr);
+  g->gameState()->setMiniEventTile(4);  // collected while no event runs: handed to the chapter map
   DoneDialog* d = win(g, 3);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->typeName(), "DoneDialog");
@@ -185,7 +187,6 @@ TEST_F(DoneDialogTest, MainPathShowsTheResultPaysOnceAndContinuesToTheNextLevel)
   auto* amount = zorva::findChildById<engine::Label>(d, "coin_amount");
   ASSERT_NE(amount, nullptr);
   EXPECT_EQ(amount->getString(), "12");
-  // Taps on the dialog reach nothing below it while it waits.
   h.tapNode(d->getContinueButton());
   ASSERT_TRUE(h.runUntil([&] {
     GameScene* next = GameScene::getCurrent();
@@ -193,6 +194,7 @@ TEST_F(DoneDialogTest, MainPathShowsTheResultPaysOnceAndContinuesToTheNextLevel)
   }, 8));
   EXPECT_EQ(analytics.count("Done_continue_click"), 1u);
   EXPECT_EQ(analytics.last("Done_continue_click")["index"], 3);
+  EXPECT_EQ(MiniEventManager::shared()->getInJigsawCount(), 4);
   EXPECT_EQ(CoinManager::shared()->getCoins(), coins + 12);
   EXPECT_EQ(storedCoins(), coins + 12);
 }
