@@ -14,21 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "app/launch/game_hooks.h"
 #include "app/settings.h"
 #include "engine/base/log.h"
 #include "engine/scene/director.h"
 #include "engine/test/harness.h"
-#include "engine/test/java_env.h"
 #include "engine/test/source_dir.h"
 #include "engine/text/label.h"
-#include "framework/services/db/base_db_helper.h"
 #include "framework/services/db/user_property.h"
-#include "framework/services/i18n/localization.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/layout/placement.h"
 #include "game/dialogs/gift_puzzle_done_dialog.h"
 #include "game/dialogs/level_complete.h"
+#include "game/dialogs/tests/dialog_support.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
 #include "game/play/play_flow.h"
@@ -85,20 +82,13 @@ class Flow : public PlayFlow {
   int pauses = 0;
 };
 
-class DoneDialogTest : public ::testing::Test {
+class DoneDialogTest : public dialogs_test::DialogTest {
  protected:
   void SetUp() override {
-    installGameHooks();
-    playflow::install(&flow);  // over the game's flow: the test counts the pause menus
-    engine::logcap::setEcho(false);
-    engine::logcap::clear();
-    java.install();
+    DialogTest::SetUp();
     engine::java::DesktopJavaSide().install();
-    zorva::resetLocalization();
-    zorva::BaseDbHelper::setFolder(h.writableDir());
-    h.files().setSearchPaths({engine::test::assetsDir()});
+    playflow::install(&flow);  // over the game's flow: the test counts the pause menus
   }
-  void TearDown() override { engine::logcap::setEcho(true); }
 
   static Puzzle* level(int globalIndex) {
     int i = globalIndex;
@@ -159,8 +149,6 @@ class DoneDialogTest : public ::testing::Test {
     return CoinManager(&reopened).getCoins();
   }
 
-  engine::test::Harness h;
-  engine::test::JavaEnv java;
   Analytics analytics;
   Flow flow;
 };
