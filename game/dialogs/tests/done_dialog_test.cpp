@@ -267,11 +267,12 @@ TEST_F(DoneDialogTest, ASixthFinishPaysAPieceAndTheChapterMapPlacesIt) {
 
 TEST_F(DoneDialogTest, AFullSpinBarOpensTheWheelAndTheResultGoesOnWhenItCloses) {
   progressTo(2);
-  // 17 stars before this level's three.
+  // 19 stars before this level's three: the bar fills, and two stars go on to the fresh one.
   for (int i = 0; i < 6; ++i) {
     Puzzle* p = level(i);
     UserPuzzleStats s = UserData::shared()->loadPuzzleStats(p);
-    s.stars = s.totalStars = i < 5 ? 3 : 2;
+    s.stars = 3;
+    s.totalStars = i < 5 ? 3 : 4;
     s.finishCount = 1;
     UserData::shared()->savePuzzleStats(p, s);
   }
@@ -280,7 +281,7 @@ TEST_F(DoneDialogTest, AFullSpinBarOpensTheWheelAndTheResultGoesOnWhenItCloses) 
   ASSERT_NE(g, nullptr);
   DoneDialog* d = win(g, 3);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->result().spinProgress, 17);
+  EXPECT_EQ(d->result().spinProgress, 19);
   EXPECT_TRUE(d->needShowSpinReward());
   TurntableDialog* wheel = nullptr;
   ASSERT_TRUE(h.runUntil([&] {
@@ -294,6 +295,7 @@ TEST_F(DoneDialogTest, AFullSpinBarOpensTheWheelAndTheResultGoesOnWhenItCloses) 
   h.tapNode(zorva::findChildById<engine::Node>(wheel, "btn_close"));
   ASSERT_TRUE(h.runUntil([&] { return continueReady(d); }, 6));
   EXPECT_EQ(analytics.count("spin_close"), 1u);
+  EXPECT_EQ(zorva::findChildById<engine::Label>(d, "label_spin_progress")->getString(), "2/20");
 }
 
 TEST_F(DoneDialogTest, AfterTheLastWorldAHiddenLevelEndsInItsOwnDialogAndLeadsToAnother) {
