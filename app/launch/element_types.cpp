@@ -1,6 +1,5 @@
 // The game's layout element types, in one place. A type the framework's maker knows by name but
-// that has no builder here (the switch, the countdown timer) makes no node and logs that it is
-// not available.
+// that has no builder here (the countdown timer) makes no node and logs that it is not available.
 #include <string>
 
 #include "app/launch/game_hooks.h"
@@ -10,6 +9,7 @@
 #include "framework/ui/layout/values.h"
 #include "game/play/game_tool_button.h"
 #include "game/dialogs/base_dialog_node.h"
+#include "game/dialogs/switcher.h"
 #include "game/progression/coin_hud.h"
 #include "game/skins/background_nodes.h"
 
@@ -40,6 +40,9 @@ engine::Node* buildBaseDialogNode(const nlohmann::json& element) {
   return zorva::make<BaseDialogNode>(nullptr, zorva::getSize(element, "size"));
 }
 
+// The switch has no attributes of its own; the maker applies the common keys afterwards.
+engine::Node* buildSwitcher(const nlohmann::json&) { return Switcher::create(); }
+
 }  // namespace
 
 void registerGameElementTypes() {
@@ -48,4 +51,5 @@ void registerGameElementTypes() {
   zorva::registerElementType("GameToolButton", buildGameToolButton);
   zorva::registerElementType("CoinHud", buildCoinHud);
   zorva::registerElementType("BaseDialogNode", buildBaseDialogNode);
+  zorva::registerElementType("Switcher", buildSwitcher);
 }

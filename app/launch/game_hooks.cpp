@@ -5,6 +5,7 @@
 #include "framework/ui/button/click_sound.h"
 #include "game/dialogs/buy_virtual_item_dialog.h"
 #include "game/play/tool_offer.h"
+#include "game/dialogs/game_play_flow.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -48,4 +49,6 @@ void installGameHooks() {
   zorva::registerLanguageChangeListener(&languageListener);
   Stats::setOwnEventService(&ownEvents);
   tooloffer::install([](VirtualItemType type) -> engine::Node* { return BuyVirtualItemDialog::show(type); });
+  // A flow installed before this call (a test's double) stays.
+  if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
 }

@@ -17,15 +17,13 @@
 #include "tools/common/picture.h"
 #include "tools/board_assets/board_art.h"
 #include "tools/board_assets/tool_art.h"
-#include "tools/common/silent_audio.h"
+#include "tools/common/placeholder_media.h"
 
 namespace {
 
 using tools::Picture;
 using tools::Rgba;
 using board_art::inside;
-using board_art::Particle;
-using board_art::particlePlist;
 using board_art::Shape;
 
 struct Frame {
@@ -157,7 +155,7 @@ constexpr Sounds::EffectType kBoardSounds[] = {
 // The board's particle systems, each drawn with a frame of the sheet: where a flight of stars
 // lands and what trails it, the bursts on a matched pair by combo level, the barriers breaking
 // and the confetti of the win.
-constexpr Particle kParticles[] = {
+constexpr tools::Particle kParticles[] = {
     {"particle/star_end_spark.plist", 24, 0.15f, 0.4f, 0.1f, 160, "game/pic_star_light.png"},
     {"particle/game_star_move_light.plist", 30, 0.6f, 0.3f, 0.1f, 50, "game/pic_star_light.png"},
     {"particle/merge_light_1.plist", 20, 0.1f, 0.4f, 0.1f, 200, "game/pic_star_light.png"},
@@ -184,19 +182,19 @@ int main(int argc, char** argv) {
   const std::string sheet = kept.root + "res/game";
   bool ok = kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
                        : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
-  const std::string quiet = tools::silentMp3();
+  const std::string quiet = tools::silence();
   for (Sounds::EffectType t : kBoardSounds) {
     const std::string path = kept.root + Sounds::kEffectFiles[static_cast<size_t>(t)];
     ok = (kept.check ? tools::sameText(path, quiet) : tools::writeText(path, quiet)) && ok;
   }
-  for (const Particle& p : kParticles) {
+  for (const tools::Particle& p : kParticles) {
     // A system drawn with a picture the sheet lacks would show nothing.
     if (std::none_of(f.begin(), f.end(), [&](const Frame& fr) { return fr.name == p.texture; })) {
       std::fprintf(stderr, "[BoardAssets] %s: no frame %s in the sheet\n", p.file, p.texture);
       ok = false;
     }
     const std::string path = kept.root + p.file;
-    const std::string text = particlePlist(p);
+    const std::string text = tools::particlePlist(p);
     ok = (kept.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }
   ok = keepToolArt(kept) && ok;

@@ -6,7 +6,7 @@
 
 #include "app/sounds.h"
 #include "tools/board_assets/board_art.h"
-#include "tools/common/silent_audio.h"
+#include "tools/common/placeholder_media.h"
 #include "tools/common/picture.h"
 
 namespace {
@@ -49,7 +49,7 @@ constexpr Art kArt[] = {
     {"spine/hammer.png", 64, 64, Shape::Box, {170, 120, 80, 255}},
 };
 
-constexpr board_art::Particle kParticles[] = {
+constexpr tools::Particle kParticles[] = {
     {"particle/particle_trailing.plist", 30, 1.0f, 0.4f, 0.1f, 60, "game/pic_light_hint.png"},
     {"particle/light_tailing.plist", 20, 1.0f, 0.3f, 0.1f, 40, "game/img_right.png"},
 };
@@ -121,8 +121,8 @@ bool keepToolArt(const tools::GeneratorArgs& kept) {
     ok = keepText(kept, std::string("spine/") + name + ".json", skeleton(name)) && ok;
     ok = keepText(kept, std::string("spine/") + name + ".atlas", atlas(name)) && ok;
   }
-  for (const board_art::Particle& p : kParticles) ok = keepText(kept, p.file, board_art::particlePlist(p)) && ok;
-  const std::string quiet = tools::silentMp3();
+  for (const tools::Particle& p : kParticles) ok = keepText(kept, p.file, tools::particlePlist(p)) && ok;
+  const std::string quiet = tools::silence();
   for (Sounds::EffectType t : kToolSounds) ok = keepText(kept, Sounds::kEffectFiles[static_cast<size_t>(t)], quiet) && ok;
   return ok;
 }

@@ -14,6 +14,9 @@
 #include "engine/platform/file_system.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/ui/layout/placement.h"
+#include "app/launch/game_hooks.h"
+#include "app/launch/tests/desktop_ads.h"
+#include "framework/ui/dialog/dialog_base.h"
 #include "game/play/game_scene.h"
 #include "game/play/level_check.h"
 #include "game/play/world_data.h"
@@ -29,6 +32,8 @@ using nlohmann::json;
 constexpr engine::Size kFrame = {1080, 2400};
 // A level not over after this much virtual time beyond its limit is stuck.
 constexpr double kStuckAfter = 900;
+// A result dialog, its spin wheel and the chapter map take far less than this.
+constexpr double kResultBudget = 120;
 
 class Journal {
  public:
@@ -106,6 +111,7 @@ class Recorder : public PlayListener {
     journal_.write("move", {{"grid", gridJson(scene_->play()->board())}});
   }
   void onLevelFailed(int mode) override { failMode = mode; }
+  void onRevived(bool) override { failMode = -1; }
 
   int failMode = -1;
   int shuffles = 0;
@@ -138,9 +144,12 @@ class Sim {
           [this](const engine::Vec2& p) { tapWorld(p); });
   }
 
-  // One frame, then the journal's scene changes.
+  void setDialogBot(DialogBot* bot) { dialogs_ = bot; }
+
+  // One frame, then the journal's scene changes and the dialogs' answers.
   void frame() {
     engine::glue::step(opt_.frameTime);
+    if (dialogs_) dialogs_->onFrame(now());
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (running && running != lastScene_ && !running->isTransition()) {
       lastScene_ = running;
@@ -173,6 +182,7 @@ class Sim {
     double startedAt = -1, nextTap = 0, secondAt = 0;
     int second = -1;
     const double budget = now() + (puzzle->getData() ? puzzle->getData()->time : 0) * 4.0 + kStuckAfter;
+    json failed;  // the level as it stood when it failed, while a revive is open
     while (now() < budget) {
       frame();
       GameScene* current = GameScene::getCurrent();
@@ -192,14 +202,31 @@ class Sim {
         nextTap = startedAt + opt_.secondsPerPair;
         if (tools_) tools_->levelStarted();
       }
-      if (current != g) break;  // left the level some other way
+      if (current != g) {
+        // Left after a failure that was not revived: the fail dialog restarted or left the level.
+        if (!failed.is_null()) {
+          finishLost(level, failed);
+          // Let the scene it left for come up, so the level ends with nothing in between.
+          while (now() < budget && !(GameScene::getCurrent() && !dialogs_->dialogOpen())) frame();
+          return true;
+        }
+        break;  // left the level some other way
+      }
       LevelPlay* p = g->play();
-      if (p->isLevelComplete() || rec->failMode >= 0) {
+      if (p->isLevelComplete() || (rec->failMode >= 0 && !dialogs_)) {
         finish(level, g, *rec, true);
         return true;
       }
       if (tools_) tools_->frame(g);
-      const bool ready = !p->touchesBlocked() && !g->isInitAnimating() && !p->isGameOver() && !g->touchShield();
+      if (rec->failMode >= 0 && failed.is_null()) {
+        failed = {{"score", g->gameState()->score}, {"time_left", std::max(0.f, g->gameState()->timeLeft)},
+                  {"matches", g->gameState()->matches}, {"shuffles", rec->shuffles}, {"fail_mode", rec->failMode}};
+      } else if (rec->failMode < 0) {
+        failed = json();
+      }
+      const bool ready = !p->touchesBlocked() && !g->isInitAnimating() && !p->isGameOver() && !g->touchShield() &&
+                         !(dialogs_ && dialogs_->dialogOpen());
+      if (dialogs_ && ready) dialogs_->maybePause(g, now(), startedAt);
       if (!ready) continue;
       if (second >= 0) {
         if (now() >= secondAt) {
@@ -250,6 +277,37 @@ class Sim {
     if (won) ++won_;
   }
 
+  void finishLost(int level, const json& at) {
+    journal_.write("level_end", {{"level", level},
+                                 {"won", false},
+                                 {"score", at["score"]},
+                                 {"stars", 0},
+                                 {"time_left", at["time_left"]},
+                                 {"fail_mode", at["fail_mode"]}});
+    std::printf("level %d won=no score=%d stars=0 time_left=%.1f matches=%d shuffles=%d\n", level,
+                at["score"].get<int>(), at["time_left"].get<double>(), at["matches"].get<int>(),
+                at["shuffles"].get<int>());
+    ++played_;
+  }
+
+  // After a win: the result dialog answered to its end, until the board of another level than
+  // `finished` is up (through the continue, or the chapter map's play); answers that level, or
+  // null when none came up in time.
+  Puzzle* throughResult(Puzzle* finished) {
+    const double budget = now() + kResultBudget;
+    while (now() < budget) {
+      frame();
+      if (dialogs_->dialogOpen()) continue;
+      engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+      if (!running || running->isTransition()) continue;
+      GameScene* next = GameScene::getCurrent();
+      if (next && next->getPuzzle() != finished && next->play() && next->play()->board().cols() > 0)
+        return next->getPuzzle();
+    }
+    std::printf("game-sim: the result of level %d did not lead on to another level\n", finished->getLevel());
+    return nullptr;
+  }
+
   // Between levels: a plain scene, until the board scene and its transition are gone.
   void betweenLevels() {
     engine::Scene* idle = engine::Scene::create();
@@ -266,6 +324,7 @@ class Sim {
   RandomSource botRng_;
   std::unique_ptr<ToolBot> tools_;
   engine::Scene* lastScene_ = nullptr;
+  DialogBot* dialogs_ = nullptr;
 };
 
 Puzzle* puzzleAtLevel(int level) {
@@ -293,8 +352,11 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   // The game's calls into the Java side get the desktop's answers, as a phone's Java side answers.
   engine::java::installDesktopEnv();
   engine::java::DesktopJavaSide().install();
-  // The board's layout makes its tool buttons through the game's element types.
-  registerGameElementTypes();
+  // Rewarded videos end as the desktop's ad layer answers: ready, and watched to the end.
+  engine::java::DesktopAds ads(gameAdNatives());
+  ads.install();
+  // The game's seams and element types (the board's tool buttons), as the launch installs them.
+  installGameHooks();
 
   engine::glue::GlueConfig config;
   config.frameSize = kFrame;
@@ -306,6 +368,10 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
 
   Journal journal(opt.journal);
   Sim sim(opt, journal);
+  DialogBot dialogs(
+      opt.dialogs, [&journal](const char* ev, json body) { journal.write(ev, std::move(body)); },
+      [&sim](const engine::Vec2& p) { sim.tapWorld(p); });
+  sim.setDialogBot(&dialogs);
   engine::Scene* first = engine::Scene::create();
   first->setName("between_levels");
   director->runWithScene(first);
@@ -323,11 +389,26 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
       ok = false;
       break;
     }
+    const int won = sim.won_;
     ok = sim.playLevel(puzzle) && ok;
+    engine::RefPtr<Puzzle> next;  // a hidden level lives only as long as its board
+    if (sim.won_ > won) {
+      // Through the result to the next level's board, which must be the next level.
+      next = sim.throughResult(puzzle);
+      if (!next || (level < opt.last && next.get() != puzzleAtLevel(level + 1))) {
+        std::printf("game-sim: after level %d the result led to %s\n", level,
+                    next ? ("level " + std::to_string(next->getLevel())).c_str() : "no level");
+        ok = false;
+      }
+    }
     sim.betweenLevels();
     puzzle->releaseData();
+    if (next) next->releaseData();  // loaded by the board the result opened; its level loads it again
+    next = nullptr;
     engine::AutoreleasePool::current().drain();
-    const size_t live = engine::Ref::liveCount();
+    // Textures are a cache that fills as pictures are first shown (the spin wheel's at the first
+    // full bar, say); every other object must come back to the same count.
+    const size_t live = engine::Ref::liveCount() - director->getTextureCache()->count();
     if (level == opt.first) baseline = live;
     if (live != baseline) {
       ++leaks;

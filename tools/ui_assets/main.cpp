@@ -16,7 +16,7 @@
 #include "tools/common/webp_picture.h"
 #include "tools/ui_assets/popup_pictures.h"
 #include "tools/ui_assets/reward_pictures.h"
-#include "tools/common/silent_audio.h"
+#include "tools/common/placeholder_media.h"
 
 namespace {
 
@@ -88,8 +88,10 @@ int main(int argc, char** argv) {
     makeFolder(rel);
     ok = (check ? tools::sameWebp(root + rel, pic) : tools::writeWebp(root + rel, pic)) && ok;
   }
-  const std::string quiet = tools::silentMp3();
+  const std::string quiet = tools::silence();
   for (const std::string& rel : ui_assets::rewardSounds())
     ok = (check ? tools::sameText(root + rel, quiet) : tools::writeText(root + rel, quiet)) && ok;
+  for (const auto& [rel, text] : ui_assets::popupTexts())
+    ok = (check ? tools::sameText(root + rel, text) : tools::writeText(root + rel, text)) && ok;
   return ok ? 0 : 1;
 }
