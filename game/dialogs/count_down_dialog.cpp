@@ -87,7 +87,7 @@ void CountDownDialog::update(float dt) {
   elapsed += dt;
   if (auto* ring = zorva::findChildById<engine::ProgressTimer>(this, "progress"))
     ring->setPercentage(std::min(100.f, elapsed * 100 / kSeconds));
-  if (countLabel) countLabel->setString(std::to_string(std::max(0, static_cast<int>(kSeconds - elapsed))));
+  if (countLabel) countLabel->setString(std::to_string(std::max(0, static_cast<int>(kSeconds) - static_cast<int>(elapsed))));
   if (elapsed >= kSeconds) toFailDialog();
 }
 
