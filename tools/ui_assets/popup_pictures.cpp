@@ -117,6 +117,8 @@ std::vector<std::pair<std::string, Picture>> popupPngs() {
       {"popup/countdown_ring.png", ring(260, 24, Rgba{110, 210, 90, 255})},
       {"popup/icon_video.png", roundedBox(56, 40, 8, Rgba{255, 255, 255, 230})},
       {"fonts/continuefont.png", digitSheet()},
+      // 9-slice: the middle at (43, 22) of size 1 x 1.
+      {"common/toast_bubble_bg.png", roundedBox(87, 45, 20, Rgba{255, 246, 222, 255})},
   };
 }
 
