@@ -14,6 +14,7 @@
 
 #include "app/sounds.h"
 #include "tools/common/kept_files.h"
+#include "tools/common/particle_plist.h"
 #include "tools/common/picture.h"
 #include "tools/common/silent_audio.h"
 
@@ -165,12 +166,7 @@ constexpr Sounds::EffectType kBoardSounds[] = {
 // The board's particle systems, each drawn with a frame of the sheet: where a flight of stars
 // lands and what trails it, the bursts on a matched pair by combo level, the barriers breaking
 // and the confetti of the win.
-struct Particle {
-  const char* file;
-  int maxParticles;
-  float duration, life, lifeVar, rate;
-  const char* texture;
-};
+using tools::Particle;
 constexpr Particle kParticles[] = {
     {"particle/star_end_spark.plist", 24, 0.15f, 0.4f, 0.1f, 160, "game/pic_star_light.png"},
     {"particle/game_star_move_light.plist", 30, 0.6f, 0.3f, 0.1f, 50, "game/pic_star_light.png"},
@@ -185,24 +181,6 @@ constexpr Particle kParticles[] = {
     {"particle/complete1.plist", 60, 0.5f, 2.f, 0.5f, 120, "game/pzline_point.png"},
     {"particle/complete2.plist", 60, 0.5f, 2.f, 0.5f, 120, "game/pzline_point.png"},
 };
-
-std::string particlePlist(const Particle& p) {
-  char body[512];
-  std::snprintf(body, sizeof body,
-                "<key>maxParticles</key><integer>%d</integer>\n"
-                "<key>duration</key><real>%g</real>\n"
-                "<key>particleLifespan</key><real>%g</real>\n"
-                "<key>particleLifespanVariance</key><real>%g</real>\n"
-                "<key>emissionRate</key><real>%g</real>\n"
-                "<key>textureFileName</key><string>%s</string>\n",
-                p.maxParticles, static_cast<double>(p.duration), static_cast<double>(p.life),
-                static_cast<double>(p.lifeVar), static_cast<double>(p.rate), p.texture);
-  return std::string(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-             "<plist version=\"1.0\">\n<dict>\n") +
-         body + "</dict>\n</plist>\n";
-}
 
 }  // namespace
 
@@ -228,7 +206,7 @@ int main(int argc, char** argv) {
       ok = false;
     }
     const std::string path = kept.root + p.file;
-    const std::string text = particlePlist(p);
+    const std::string text = tools::particlePlist(p);
     ok = (kept.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }
   return ok ? 0 : 1;
