@@ -10,8 +10,6 @@
 #include "framework/ui/layout/xml_layout.h"
 #include "game/dialogs/done_rv_button.h"
 #include "game/dialogs/play_dialog_parts.h"
-#include "game/play/puzzle.h"
-#include "game/play/user_data.h"
 #include "game/progression/coin_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
@@ -63,15 +61,8 @@ void FailDialog::onRevive() {
   if (isDismissing()) return;
   // A refused spend has shaken the coin counter already; the offer stays.
   if (!CoinManager::shared()->useCoins(kRevivePrice, kWayRevive)) return;
+  play_dialogs::reportReviveClick("coin");
   if (BaseGameScene* level = play_dialogs::runningLevel()) {
-    Puzzle* puzzle = level->getPuzzle();
-    nlohmann::json params = {{"game_type", play_dialogs::gameType()}, {"type", "coin"}};
-    if (puzzle) {
-      params["level"] = puzzle->getStatKey();
-      params["index"] = puzzle->getLevel();
-      params["times"] = UserData::shared()->getFailedCount(puzzle);
-    }
-    Stats::onEvent("Game_revive_click", params);
     if (failMode == 1)
       level->bombRevive();
     else

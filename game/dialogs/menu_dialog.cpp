@@ -4,8 +4,6 @@
 
 #include "app/base_game_scene.h"
 #include "app/settings.h"
-#include "engine/actions/action_instant.h"
-#include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/text/label.h"
 #include "framework/services/i18n/localization.h"
@@ -16,7 +14,6 @@
 #include "game/dialogs/give_up_dialog.h"
 #include "game/dialogs/play_dialog_parts.h"
 #include "game/dialogs/switcher.h"
-#include "game/play/puzzle.h"
 #include "game/progression/coin_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
@@ -118,12 +115,8 @@ void MenuDialog::showHowToPlay() {
 void MenuDialog::restartLevel() {
   BaseGameScene* level = play_dialogs::runningLevel();
   if (!level) return;
-  Puzzle* puzzle = level->getPuzzle();
-  nlohmann::json params = {{"game_type", play_dialogs::gameType()}};
-  if (puzzle) {
-    params["level"] = puzzle->getStatKey();
-    params["index"] = puzzle->getLevel();
-  }
+  nlohmann::json params = play_dialogs::levelParams(level->getPuzzle());
+  params["game_type"] = play_dialogs::gameType();
   Stats::onEvent("Pause_restart", params);
   level->restart();
   level->reportFailEvent("restart");
@@ -131,14 +124,8 @@ void MenuDialog::restartLevel() {
 }
 
 void MenuDialog::showGiveUpDialog() {
-  using namespace engine;
   // The panel and the dim step aside; the coin counter stays as it is.
-  if (frame) {
-    frame->stopAllActions();
-    frame->runAction(Sequence::create(ScaleTo::create(0.3f, 0), Hide::create()));
-  }
-  stopAllActions();
-  runAction(FadeOut::create(0.3f));
+  stepAside(0.3f);
 
   engine::Scene* target = zorva::popupTargetScene();
   GiveUpDialog* question = target ? zorva::create<GiveUpDialog>(false) : nullptr;

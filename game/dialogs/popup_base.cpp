@@ -98,15 +98,17 @@ void PopupBase::showExitAnimation() {
   runAction(Sequence::create(FadeOut::create(0.2f), RemoveSelf::create(true)));
 }
 
-void PopupBase::hideSelf() {
+void PopupBase::stepAside(float seconds) {
   using namespace engine;
   if (frame) {
     frame->stopAllActions();
-    frame->runAction(Sequence::create(ScaleTo::create(0.2f, 0), Hide::create()));
+    frame->runAction(Sequence::create(ScaleTo::create(seconds, 0), Hide::create()));
   }
   stopAllActions();
   runAction(FadeOut::create(kFadeSeconds));
 }
+
+void PopupBase::hideSelf() { stepAside(0.2f); }
 
 void PopupBase::showSelf() { showEnterAnimation(0); }
 

@@ -58,6 +58,9 @@ class PopupBase : public zorva::DialogBase {
   using zorva::DialogBase::showExitAnimation;
   // The panel, its body and the close button; called by init only.
   void makeBackground();
+  // The panel shrinks to nothing over `seconds` (and is hidden then) and the dim fades out over
+  // 0.3 s; the popup stays where it is in the scene.
+  void stepAside(float seconds);
 
   engine::Size size;
   engine::NineSliceSprite* frame = nullptr;
