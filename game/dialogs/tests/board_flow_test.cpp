@@ -6,6 +6,7 @@
 #include "game/dialogs/count_down_dialog.h"
 #include "game/dialogs/fail_dialog.h"
 #include "game/dialogs/menu_dialog.h"
+#include "game/dialogs/popup_base.h"
 #include "game/play/game_scene.h"
 #include "game/play/level_play.h"
 #include "game/play/world_data.h"
@@ -54,6 +55,22 @@ TEST_F(BoardFlowTest, ATimeUpOpensTheCountdownAndItsVideoRevivesTheBoard) {
   EXPECT_EQ(countOf<FailDialog>(), 0);
   // Nothing of the countdown stays behind on the board.
   EXPECT_EQ(countOf<CountDownDialog>(), 0);
+}
+
+TEST_F(BoardFlowTest, ClosingTheFailDialogRestartsTheLevelWithNoDialogLeftBehind) {
+  GameScene* g = enterFirstLevel();
+  ASSERT_NE(g, nullptr);
+  matchOnePair(g);
+  ASSERT_TRUE(h.runUntil([&] { return open<CountDownDialog>() != nullptr; }, g->play()->timer().total() + 5));
+  ASSERT_TRUE(h.runUntil([&] { return open<FailDialog>() != nullptr; }, 6));
+  h.advance(0.5f);
+  h.tapNode(open<FailDialog>()->getFrame()->getChildByName("btn_close"));
+  ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() && GameScene::getCurrent() != g; }, 5));
+  h.settle();
+  GameScene* fresh = GameScene::getCurrent();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->play()->isGameOver());
+  EXPECT_EQ(countOf<PopupBase>(), 0);
 }
 
 TEST_F(BoardFlowTest, ThePauseMenuOpensOverTheBoardAndTheBackKeyResumes) {
