@@ -5,6 +5,7 @@
 #include "app/base_game_scene.h"
 #include "app/settings.h"
 #include "engine/base/log.h"
+#include "engine/base/ref.h"
 #include "engine/text/label.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/flat_button.h"
@@ -108,7 +109,8 @@ void MenuDialog::showHowToPlay() {
     engine::log("[Dialogs] no how-to-play dialog could be opened; the menu stays");
     return;
   }
-  dialog->setCallback([this](int) { showSelf(); });
+  engine::RefPtr<MenuDialog> self(this);
+  dialog->setCallback([self](int) { self->showSelf(); });
   hideSelf();
 }
 
