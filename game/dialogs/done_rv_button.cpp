@@ -157,7 +157,7 @@ void DoneRvButton::showExitAnimation() {
 }
 
 void DoneRvButton::onExit() {
-  closing = true;
+  // Off the stage nothing hears its video any more.
   video.cancel();
   FlatButton::onExit();
 }

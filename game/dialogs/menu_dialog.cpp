@@ -71,11 +71,11 @@ void MenuDialog::makeContent() {
   for (const char* id : {"btn_vibration", "switcher_vibration"})
     play_dialogs::wire(content, id, [this] { toggleVibration(); });
 
-  const int pieces = CoinManager::shared()->getCount(kJigsaw);
-  if (pieces > 0) {
+  const int jigsaws = CoinManager::shared()->getCount(kJigsaw);
+  if (jigsaws > 0) {
     engine::Node* home = zorva::findChildById(content, "btn_home");
     if (engine::Node* badge = zorva::findChildById(home, "jigsaw_number_bg")) badge->setVisible(true);
-    if (auto* count = zorva::findChildById<engine::Label>(home, "jigsaw_count")) count->setString(std::to_string(pieces));
+    if (auto* count = zorva::findChildById<engine::Label>(home, "jigsaw_count")) count->setString(std::to_string(jigsaws));
   }
 
   play_dialogs::wire(content, "btn_tutorial", [this] { showHowToPlay(); });

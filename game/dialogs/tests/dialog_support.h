@@ -117,7 +117,7 @@ class DialogTest : public ::testing::Test {
     ASSERT_NE(node, nullptr) << name;
     h.tapNode(node);
   }
-  static bool logged(const std::string& part) { return engine::logcap::contains(part); }
+  static bool logged(const std::string& text) { return engine::logcap::contains(text); }
 
   engine::test::Harness h{assetsConfig()};
   engine::test::JavaEnv java;

@@ -106,14 +106,14 @@ TEST_F(MenuDialogTest, TheSwitchesStartFromTheStoredSettings) {
   EXPECT_FALSE(menu->getVibrationSwitcher()->getStatus());
 }
 
-TEST_F(MenuDialogTest, TheExitBadgeCountsPendingJigsawPieces) {
-  for (int pieces : {0, 3}) {
-    CoinManager::shared()->setInt(kJigsaw, pieces);
+TEST_F(MenuDialogTest, TheExitBadgeCountsJigsawsToCollect) {
+  for (int jigsaws : {0, 3}) {
+    CoinManager::shared()->setInt(kJigsaw, jigsaws);
     MenuDialog* menu = openMenu();
     ASSERT_NE(menu, nullptr);
     engine::Node* home = h.find("btn_home", menu);
-    EXPECT_EQ(h.find("jigsaw_number_bg", home)->isVisible(), pieces > 0) << pieces;
-    if (pieces > 0) {
+    EXPECT_EQ(h.find("jigsaw_number_bg", home)->isVisible(), jigsaws > 0) << jigsaws;
+    if (jigsaws > 0) {
       EXPECT_EQ(dynamic_cast<engine::Label*>(h.find("jigsaw_count", home))->getString(), "3");
     }
   }
