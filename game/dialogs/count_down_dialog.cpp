@@ -19,8 +19,6 @@
 #include "game/play/game_scene.h"
 #include "game/play/game_state.h"
 #include "game/play/level_play.h"
-#include "game/play/puzzle.h"
-#include "game/play/user_data.h"
 #include "platform/stats.h"
 
 namespace {
@@ -40,12 +38,8 @@ bool CountDownDialog::init() {
   play_dialogs::raise(frame, kRaise);
   Stats::onEvent(failMode != 0 ? "Ad_bomb_show" : "Ad_timeout_show");
   if (GameScene* board = GameScene::getCurrent()) {
-    Puzzle* puzzle = board->getPuzzle();
-    nlohmann::json params = {{"times", board->play() ? board->play()->state().fails : 0}};
-    if (puzzle) {
-      params["level"] = puzzle->getStatKey();
-      params["index"] = puzzle->getLevel();
-    }
+    nlohmann::json params = play_dialogs::levelParams(board->getPuzzle());
+    params["times"] = board->play() ? board->play()->state().fails : 0;
     Stats::onEvent("No_more_moves", params);
   }
   if (engine::Node* text = zorva::findChildById(content, failMode == 1 ? "bomb_wording" : "fail_desc"))
@@ -87,7 +81,7 @@ void CountDownDialog::update(float dt) {
   elapsed += dt;
   if (auto* ring = zorva::findChildById<engine::ProgressTimer>(this, "progress"))
     ring->setPercentage(std::min(100.f, elapsed * 100 / kSeconds));
-  if (countLabel) countLabel->setString(std::to_string(std::max(0, static_cast<int>(kSeconds - elapsed))));
+  if (countLabel) countLabel->setString(std::to_string(std::max(0, static_cast<int>(kSeconds) - static_cast<int>(elapsed))));
   if (elapsed >= kSeconds) toFailDialog();
 }
 
@@ -101,16 +95,7 @@ void CountDownDialog::onContinue() {
   if (isDismissing()) return;
   const kAdUnit unit = reviveUnit();
   video.request(unit, [this, unit](bool rewarded) { onVideo(unit, rewarded); });
-  if (BaseGameScene* level = play_dialogs::runningLevel()) {
-    Puzzle* puzzle = level->getPuzzle();
-    nlohmann::json params = {{"game_type", play_dialogs::gameType()}, {"type", "rv"}};
-    if (puzzle) {
-      params["level"] = puzzle->getStatKey();
-      params["index"] = puzzle->getLevel();
-      params["times"] = UserData::shared()->getFailedCount(puzzle);
-    }
-    Stats::onEvent("Game_revive_click", params);
-  }
+  play_dialogs::reportReviveClick("rv");
   // The count stays frozen while the video runs.
   unscheduleUpdate();
 }

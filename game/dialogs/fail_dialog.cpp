@@ -1,16 +1,15 @@
 #include "game/dialogs/fail_dialog.h"
 
 #include "app/base_game_scene.h"
-#include "engine/actions/action_interval.h"
 #include "engine/text/label.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/flat_button.h"
+#include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/values.h"
 #include "framework/ui/layout/xml_layout.h"
+#include "game/dialogs/done_rv_button.h"
 #include "game/dialogs/play_dialog_parts.h"
-#include "game/play/puzzle.h"
-#include "game/play/user_data.h"
 #include "game/progression/coin_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
@@ -41,6 +40,15 @@ bool FailDialog::init() {
   Stats::onEvent("Fail_show", {{"game_type", play_dialogs::gameType()}});
   if (auto* close = dynamic_cast<zorva::FlatButton*>(frame->getChildByName("btn_close")))
     close->setCallBack([this] { onClose(); });
+  if (DoneRvButton::isReady(DoneRvButton::kRvStateFail)) {
+    if (auto* rv = zorva::make<DoneRvButton>(frame, DoneRvButton::kRvStateFail)) {
+      rv->setName("rv_button");
+      const engine::Size s = rv->getContentSize();
+      // Its bottom edge 240 below the panel's, at its full size (it is still popping in).
+      rv->setPosition(frame->getContentSize().width / 2 + kRvButtonRight,
+                      rv->getAnchorPoint().y * s.height - kRvButtonBelow);
+    }
+  }
   return true;
 }
 
@@ -53,15 +61,8 @@ void FailDialog::onRevive() {
   if (isDismissing()) return;
   // A refused spend has shaken the coin counter already; the offer stays.
   if (!CoinManager::shared()->useCoins(kRevivePrice, kWayRevive)) return;
+  play_dialogs::reportReviveClick("coin");
   if (BaseGameScene* level = play_dialogs::runningLevel()) {
-    Puzzle* puzzle = level->getPuzzle();
-    nlohmann::json params = {{"game_type", play_dialogs::gameType()}, {"type", "coin"}};
-    if (puzzle) {
-      params["level"] = puzzle->getStatKey();
-      params["index"] = puzzle->getLevel();
-      params["times"] = UserData::shared()->getFailedCount(puzzle);
-    }
-    Stats::onEvent("Game_revive_click", params);
     if (failMode == 1)
       level->bombRevive();
     else
@@ -84,6 +85,6 @@ void FailDialog::onClose() {
 void FailDialog::showExitAnimation() {
   DialogWithHud::showExitAnimation();
   if (frame) {
-    if (engine::Node* rv = frame->getChildByName("rv_button")) rv->runAction(engine::ScaleTo::create(0.2f, 0));
+    if (auto* rv = dynamic_cast<DoneRvButton*>(frame->getChildByName("rv_button"))) rv->showExitAnimation();
   }
 }

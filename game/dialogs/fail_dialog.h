@@ -17,6 +17,8 @@ class FailDialog : public DialogWithHud {
   static constexpr int kProgressShownAbove = 10;
   static constexpr int kProgressOsAbove = 27;
   static constexpr float kRaise = 34;
+  // The coin button's place: right of the panel's centre, and below its bottom edge.
+  static constexpr float kRvButtonRight = 20, kRvButtonBelow = 240;
 
   std::string typeName() const override { return "FailDialog"; }
 

@@ -4,9 +4,8 @@
 
 #include "app/base_game_scene.h"
 #include "app/settings.h"
-#include "engine/actions/action_instant.h"
-#include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
+#include "engine/base/ref.h"
 #include "engine/text/label.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/flat_button.h"
@@ -16,7 +15,6 @@
 #include "game/dialogs/give_up_dialog.h"
 #include "game/dialogs/play_dialog_parts.h"
 #include "game/dialogs/switcher.h"
-#include "game/play/puzzle.h"
 #include "game/progression/coin_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
@@ -73,11 +71,11 @@ void MenuDialog::makeContent() {
   for (const char* id : {"btn_vibration", "switcher_vibration"})
     play_dialogs::wire(content, id, [this] { toggleVibration(); });
 
-  const int pieces = CoinManager::shared()->getCount(kJigsaw);
-  if (pieces > 0) {
+  const int jigsaws = CoinManager::shared()->getCount(kJigsaw);
+  if (jigsaws > 0) {
     engine::Node* home = zorva::findChildById(content, "btn_home");
     if (engine::Node* badge = zorva::findChildById(home, "jigsaw_number_bg")) badge->setVisible(true);
-    if (auto* count = zorva::findChildById<engine::Label>(home, "jigsaw_count")) count->setString(std::to_string(pieces));
+    if (auto* count = zorva::findChildById<engine::Label>(home, "jigsaw_count")) count->setString(std::to_string(jigsaws));
   }
 
   play_dialogs::wire(content, "btn_tutorial", [this] { showHowToPlay(); });
@@ -111,19 +109,16 @@ void MenuDialog::showHowToPlay() {
     engine::log("[Dialogs] no how-to-play dialog could be opened; the menu stays");
     return;
   }
-  dialog->setCallback([this](int) { showSelf(); });
+  engine::RefPtr<MenuDialog> self(this);
+  dialog->setCallback([self](int) { self->showSelf(); });
   hideSelf();
 }
 
 void MenuDialog::restartLevel() {
   BaseGameScene* level = play_dialogs::runningLevel();
   if (!level) return;
-  Puzzle* puzzle = level->getPuzzle();
-  nlohmann::json params = {{"game_type", play_dialogs::gameType()}};
-  if (puzzle) {
-    params["level"] = puzzle->getStatKey();
-    params["index"] = puzzle->getLevel();
-  }
+  nlohmann::json params = play_dialogs::levelParams(level->getPuzzle());
+  params["game_type"] = play_dialogs::gameType();
   Stats::onEvent("Pause_restart", params);
   level->restart();
   level->reportFailEvent("restart");
@@ -131,14 +126,8 @@ void MenuDialog::restartLevel() {
 }
 
 void MenuDialog::showGiveUpDialog() {
-  using namespace engine;
   // The panel and the dim step aside; the coin counter stays as it is.
-  if (frame) {
-    frame->stopAllActions();
-    frame->runAction(Sequence::create(ScaleTo::create(0.3f, 0), Hide::create()));
-  }
-  stopAllActions();
-  runAction(FadeOut::create(0.3f));
+  stepAside(0.3f);
 
   engine::Scene* target = zorva::popupTargetScene();
   GiveUpDialog* question = target ? zorva::create<GiveUpDialog>(false) : nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces both popup panels are made of (PopupBase and BaseDialogNode): the 9-slice frame and
+// What both popup panels are made of (PopupBase and BaseDialogNode): the 9-slice frame and
 // the picture body clipped to a 9-slice stencil 50 smaller than the panel in each direction.
 #include "engine/math/geometry.h"
 

@@ -9,6 +9,9 @@
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/layout/placement.h"
 #include "game/play/game_scene.h"
+#include "game/play/puzzle.h"
+#include "game/play/user_data.h"
+#include "platform/stats.h"
 
 namespace play_dialogs {
 
@@ -21,6 +24,25 @@ std::string gameType() {
 
 std::string progressText(int percent) {
   return zorva::L_FORMAT("GAME_PROGRESS", {std::to_string(percent) + "%"});
+}
+
+nlohmann::json levelParams(const Puzzle* puzzle) {
+  nlohmann::json params = nlohmann::json::object();
+  if (!puzzle) return params;
+  params["level"] = puzzle->getStatKey();
+  params["index"] = puzzle->getLevel();
+  return params;
+}
+
+void reportReviveClick(const std::string& type) {
+  BaseGameScene* level = runningLevel();
+  if (!level) return;
+  Puzzle* puzzle = level->getPuzzle();
+  nlohmann::json params = levelParams(puzzle);
+  params["game_type"] = gameType();
+  params["type"] = type;
+  if (puzzle) params["times"] = UserData::shared()->getFailedCount(puzzle);
+  Stats::onEvent("Game_revive_click", params);
 }
 
 nlohmann::json heightParams(float height) { return {{"height", std::to_string(height)}}; }

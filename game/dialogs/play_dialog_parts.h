@@ -13,6 +13,7 @@ namespace zorva {
 class FlatButton;
 }
 class BaseGameScene;
+class Puzzle;
 
 namespace play_dialogs {
 
@@ -22,6 +23,12 @@ BaseGameScene* runningLevel();
 std::string gameType();
 // The localised "GAME_PROGRESS" line for a cleared share in percent ("45%").
 std::string progressText(int percent);
+// The level's analytics parameters: {"level": its key, "index": its number}; none without a
+// puzzle.
+nlohmann::json levelParams(const Puzzle* puzzle);
+// "Game_revive_click" for the running level with the way of paying ("rv" or "coin"); nothing
+// without a running level.
+void reportReviveClick(const std::string& type);
 // A panel height as layouts take it: the number with six decimals.
 nlohmann::json heightParams(float height);
 // The content's button of that id with its click handler; null (logged) when the layout has none.

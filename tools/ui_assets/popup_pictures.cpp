@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "tools/common/placeholder_media.h"
+
 namespace ui_assets {
 
 using tools::Picture;
@@ -122,11 +124,33 @@ std::vector<std::pair<std::string, Picture>> popupPngs() {
       {"popup/countdown_ring.png", ring(260, 24, Rgba{110, 210, 90, 255})},
       {"popup/icon_video.png", roundedBox(56, 40, 8, Rgba{255, 255, 255, 230})},
       {"fonts/continuefont.png", digitSheet()},
+      // 9-slice: the middle at (43, 22) of size 1 x 1.
+      {"common/toast_bubble_bg.png", roundedBox(87, 45, 20, Rgba{255, 246, 222, 255})},
+      // The rewarded coin button: its two backgrounds (9-slice, middle at (54, 46) of 2 x 2) and
+      // its mask, its rewards and video tags, its coin and the special form's side coins, and
+      // the sweeping light (9-slice, middle at (59, 53) of 2 x 2).
+      {"done/ad/btn_ad_100.png", roundedBox(110, 94, 40, Rgba{80, 190, 90, 255})},
+      {"done/ad/btn_ad_200.png", roundedBox(110, 94, 40, Rgba{250, 170, 40, 255})},
+      {"done/ad/btn_ad_mask.png", roundedBox(300, 84, 40, Rgba{255, 255, 255, 255})},
+      {"done/ad/img_100.png", roundedBox(96, 40, 12, Rgba{255, 240, 180, 255})},
+      {"done/ad/img_200.png", roundedBox(96, 40, 12, Rgba{255, 210, 120, 255})},
+      {"done/ad/img_ad_text_100.png", roundedBox(64, 30, 10, Rgba{40, 120, 60, 255})},
+      {"done/ad/img_ad_text_200.png", roundedBox(64, 30, 10, Rgba{180, 90, 20, 255})},
+      {"done/ad/img_adcoin.png", disc(56, Rgba{250, 196, 40, 255})},
+      {"done/ad/img_coin_l_1.png", disc(44, Rgba{250, 200, 60, 255})},
+      {"done/ad/img_coin_l_2.png", disc(36, Rgba{250, 200, 60, 255})},
+      {"done/ad/img_coin_r_1.png", disc(44, Rgba{250, 200, 60, 255})},
+      {"done/ad/img_coin_r_2.png", disc(36, Rgba{250, 200, 60, 255})},
+      {"big_lv/img_animation_donelight.png", roundedBox(120, 108, 20, Rgba{255, 255, 255, 120})},
   };
 }
 
 std::vector<std::pair<std::string, Picture>> popupWebps() { return {{"res/bg_popup.webp", bodyPicture()}}; }
 
-std::vector<std::pair<std::string, std::string>> popupTexts() { return {{"fonts/continuefont.fnt", digitFont()}}; }
+std::vector<std::pair<std::string, std::string>> popupTexts() {
+  return {{"fonts/continuefont.fnt", digitFont()},
+          {"particle/done_ad_200.plist",
+           tools::particlePlist({"particle/done_ad_200.plist", 20, -1, 0.8f, 0.2f, 25, "done/ad/img_adcoin.png"})}};
+}
 
 }  // namespace ui_assets

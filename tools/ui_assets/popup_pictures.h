@@ -1,6 +1,7 @@
 // The game's popup panel and coin counter pictures: the panel frame and its body stencil, the
 // body picture, the close button's two looks, the counter's label and coin; and what the
-// dialogs around play show: the revive ring, the video tag and the countdown's digit font.
+// dialogs around play show: the revive ring, the video tag, the countdown's digit font, the
+// speech bubble, and the rewarded coin button's pictures with its particle.
 #pragma once
 
 #include <string>
