@@ -3,6 +3,8 @@
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
+#include "game/modes/tutorial_scene.h"
+#include "game/play/puzzle.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -45,4 +47,5 @@ void installGameHooks() {
   zorva::removeLanguageChangeListener(&languageListener);
   zorva::registerLanguageChangeListener(&languageListener);
   Stats::setOwnEventService(&ownEvents);
+  Puzzle::setTutorialSceneMaker(&TutorialScene::make);
 }

@@ -268,6 +268,8 @@ void LevelPlay::refreshInUnresolvable() {
 }
 
 void LevelPlay::runRefreshTilesAnim(float delay) {
+  // The path lesson's board is laid for its steps; a shuffle would break them.
+  if (options_.tutorialGlobalIndex == 0) return;
   shield_ = true;
   steps_.after(now_, delay, [this] {
     changeTileTypes();
