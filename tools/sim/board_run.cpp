@@ -19,6 +19,7 @@
 #include "game/play/world_data.h"
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
+#include "tools/sim/tutorial_bot.h"
 
 namespace {
 
@@ -176,17 +177,21 @@ class Sim {
                                        {"rows", d->rows},
                                        {"time", d->time},
                                        {"grid", gridJson(g->play()->board())}});
+        tutorial_.reset();
         startedAt = now();
         nextTap = startedAt + opt_.secondsPerPair;
       }
-      if (current != g) break;  // left the level some other way
+      // A level may leave for the next one by itself (the first tutorial level does); its scene
+      // lives on in the transition for this frame.
       LevelPlay* p = g->play();
       if (p->isLevelComplete() || rec->failMode >= 0) {
         finish(level, g, *rec, true);
         return true;
       }
+      if (current != g) break;  // left the level some other way
       const bool ready = !p->touchesBlocked() && !g->isInitAnimating() && !p->isGameOver() && !g->touchShield();
       if (!ready) continue;
+      if (tutorial_.step(g, now(), opt_.secondsPerPair, [this](const engine::Vec2& at) { tapWorld(at); })) continue;
       if (second >= 0) {
         if (now() >= secondAt) {
           if (p->board().tile(second).onBoard) tapTile(g, second);
@@ -233,10 +238,18 @@ class Sim {
 
   // Between levels: a plain scene, until the board scene and its transition are gone.
   void betweenLevels() {
+    // A level that went on to the next one by itself (the first tutorial level) lets its
+    // transition end first, so the next level's scene it made goes with the plain scene.
+    for (int i = 0; i < 600 && isSwitching(); ++i) frame();
     engine::Scene* idle = engine::Scene::create();
     idle->setName("between_levels");
     engine::Director::getInstance()->replaceScene(idle);
     for (int i = 0; i < 3; ++i) frame();
+  }
+
+  static bool isSwitching() {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    return running && running->isTransition();
   }
 
   int played_ = 0, won_ = 0;
@@ -246,6 +259,7 @@ class Sim {
   Journal& journal_;
   RandomSource botRng_;
   engine::Scene* lastScene_ = nullptr;
+  TutorialBot tutorial_;
 };
 
 Puzzle* puzzleAtLevel(int level) {
@@ -273,6 +287,7 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   // The game's calls into the Java side get the desktop's answers, as a phone's Java side answers.
   engine::java::installDesktopEnv();
   engine::java::DesktopJavaSide().install();
+  installTutorialScenes();
 
   engine::glue::GlueConfig config;
   config.frameSize = kFrame;
@@ -304,6 +319,8 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
     ok = sim.playLevel(puzzle) && ok;
     sim.betweenLevels();
     puzzle->releaseData();
+    // A level that went on by itself loaded the next one's record; the next run reads it again.
+    if (Puzzle* next = puzzleAtLevel(level + 1)) next->releaseData();
     engine::AutoreleasePool::current().drain();
     const size_t live = engine::Ref::liveCount();
     if (level == opt.first) baseline = live;

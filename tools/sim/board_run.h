@@ -1,7 +1,8 @@
 #pragma once
 // game-sim --level N / --levels A-B: the board scene played headless through its scenes, fed
 // only frames and touches at the tiles' screen positions, by a bot at a human pace; one result
-// line per level and, on request, a journal of everything that happened.
+// line per level and, on request, a journal of everything that happened. Tutorial levels come
+// with their lessons, played as a new player would (tutorial_bot.h).
 #include <cstdint>
 #include <string>
 

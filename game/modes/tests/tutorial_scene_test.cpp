@@ -61,17 +61,21 @@ class TutorialSceneTest : public level_test::LevelTest {
   void tapCell(TutorialScene* t, const IVec2& cell) { h.tap(t->cellCenter(cell)); }
   void tapTile(TutorialScene* t, int tile) { tapCell(t, t->play()->board().tile(tile).cell); }
 
-  // Plays the board by taps on matchable pairs until the level is over.
-  void playToTheEnd(TutorialScene* t) {
+  // Plays the board by taps on matchable pairs until the level is over; answers the pairs' points.
+  int playToTheEnd(TutorialScene* t) {
+    int points = 0;
     for (int guard = 0; guard < 200 && !t->play()->isGameOver(); ++guard) {
-      ASSERT_TRUE(h.runUntil([&] { return !t->play()->touchesBlocked() && !t->touchShield(); }));
+      EXPECT_TRUE(h.runUntil([&] { return !t->play()->touchesBlocked() && !t->touchShield(); }));
       const std::vector<TilePair> pairs = t->play()->board().autoFindMatchs();
-      ASSERT_FALSE(pairs.empty());
+      EXPECT_FALSE(pairs.empty());
+      if (pairs.empty()) break;
+      points += t->play()->board().canMatch(pairs.front().second, pairs.front().first).getPathLength() + 1;
       tapTile(t, pairs.front().first);
       tapTile(t, pairs.front().second);
       h.step(20);
     }
     EXPECT_TRUE(t->play()->isGameOver());
+    return points;
   }
 
   // Waits for the next level's scene to replace this one.
@@ -145,8 +149,10 @@ TEST_F(TutorialSceneTest, ThePathLessonIsPlayedByItsStepsAndGoesStraightOnToTheN
   EXPECT_FALSE(h.isShown(h.find("bottom")));
   EXPECT_EQ(t->play()->state().tilesLeft, 6);
   Puzzle* first = t->getPuzzle();
-  playToTheEnd(t);
+  const int points = playToTheEnd(t);
+  ASSERT_TRUE(h.runUntil([&] { return t->play()->isLevelComplete(); }, 10));
   EXPECT_FALSE(t->play()->isClockStarted());
+  EXPECT_EQ(t->gameState()->score, points) << "free play's points only: no time bonus without a clock";
   TutorialScene* next = nextScene(first);
   ASSERT_TRUE(next);
   EXPECT_EQ(next->getPuzzle()->getGlobalIndex(), 1);
