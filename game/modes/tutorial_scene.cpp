@@ -25,6 +25,7 @@
 #include "framework/ui/scene/scene_state.h"
 #include "framework/ui/scene/transitions.h"
 #include "framework/ui/text/label_factory.h"
+#include "game/modes/how_to_play_dialog.h"
 #include "game/play/game_timer.h"
 #include "game/play/path_finder.h"
 #include "game/play/tile_sprite.h"
@@ -35,8 +36,6 @@
 using namespace engine;
 
 namespace {
-
-TutorialScene::LessonDialogOpener g_dialogOpener = nullptr;
 
 constexpr float kLessonDelay = 0.3f;
 constexpr float kExplanationTime = 1.2f;
@@ -78,8 +77,6 @@ class TutorialScene::TutorialTouches : public zorva::ShallowTouches {
 GameScene* TutorialScene::make(Puzzle* puzzle, bool isRestart) {
   return zorva::create<TutorialScene>(puzzle, isRestart, static_cast<GameState*>(nullptr));
 }
-
-void TutorialScene::setLessonDialogOpener(LessonDialogOpener opener) { g_dialogOpener = opener; }
 
 // ---- Set-up
 
@@ -178,7 +175,7 @@ void TutorialScene::onEnterTransitionDidFinish() {
     case kBombKind: {
       const int kind = tutorialKind_;
       later(kind == kRocketKind ? "hammer_tutorial" : "bomb_tutorial", [kind] {
-        if (g_dialogOpener) g_dialogOpener(kind);
+        zorva::show<HowToPlayDialog>(kind == kRocketKind ? HowToPlayDialog::kTeachRocket : HowToPlayDialog::kTeachBomb);
       });
       break;
     }

@@ -40,10 +40,6 @@ class TutorialScene : public GameScene {
   // The maker the play route uses (Puzzle::setTutorialSceneMaker): a scene initialised with
   // init(puzzle, isRestart, null), autoreleased; null when init fails.
   static GameScene* make(Puzzle* puzzle, bool isRestart);
-  // Opens a rocket or bomb lesson's page of the how-to-play dialog on the running scene. The
-  // dialog lives above this library; without an opener the lesson shows nothing.
-  using LessonDialogOpener = void (*)(int tutorialKind);
-  static void setLessonDialogOpener(LessonDialogOpener opener);
 
   using GameScene::init;
   std::string typeName() const override { return "TutorialScene"; }

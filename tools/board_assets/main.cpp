@@ -155,7 +155,8 @@ std::string plist(const std::vector<Frame>& f, Sheet sheet, const std::string& t
 }
 
 // The tutorial's sheet "res/tutorial": the hand and its four tap frames, the tap light, the
-// wrong-path drawing (lines, corner, cross, end dots) and the clock's pulsing frame.
+// wrong-path drawing (lines, corner, cross, end dots), the clock's pulsing frame, and the
+// how-to-play dialog's game-over picture and the light behind its next button.
 std::vector<Frame> tutorialFrames() {
   std::vector<Frame> f;
   for (int i = 1; i <= 4; ++i)
@@ -168,6 +169,8 @@ std::vector<Frame> tutorialFrames() {
   f.push_back({"tutorial/img_false_circle.png", 44, 44, Shape::Ring, wrong});
   f.push_back({"tutorial/img_false.png", 48, 48, Shape::Star, wrong});
   f.push_back({"tutorial/process_timer_light.png", 100, 60, Shape::Box, {255, 240, 160, 200}});
+  f.push_back({"tutorial/img_over.png", 300, 120, Shape::Box, {60, 60, 70, 230}});
+  f.push_back({"tutorial/bg_light_toright.png", 160, 160, Shape::Disc, {255, 240, 170, 160}});
   return f;
 }
 

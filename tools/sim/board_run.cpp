@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/platform/file_system.h"
+#include "engine/render/texture_cache.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/ui/layout/placement.h"
 #include "game/play/game_scene.h"
@@ -245,6 +246,9 @@ class Sim {
     idle->setName("between_levels");
     engine::Director::getInstance()->replaceScene(idle);
     for (int i = 0; i < 3; ++i) frame();
+    // Pictures loaded from their own files (a popup's frame) stay cached after their last user;
+    // they go between levels, as on a memory warning, so a first popup does not count as growth.
+    engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();
   }
 
   static bool isSwitching() {

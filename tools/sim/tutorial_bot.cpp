@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/text/label.h"
+#include "framework/ui/layout/placement.h"
+#include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 
@@ -17,6 +20,21 @@ bool TutorialBot::step(GameScene* scene, double now, float secondsPerPair, const
   if (!t) return false;
   const int level = t->getPuzzle()->getLevel();
   say(level, t->lessonText());
+  // A lesson's page of the how-to-play dialog: read its text, watch the demo a while, close it.
+  if (auto* dialog = zorva::findChildById<HowToPlayDialog>(t, "how_to_play")) {
+    if (dialog->isDismissing()) return true;
+    if (auto* desc = zorva::findChildById<engine::Label>(dialog, "desc")) say(level, desc->getString());
+    if (nextTap_ == 0 || now < nextTap_) {
+      if (nextTap_ == 0) nextTap_ = now + 3 * secondsPerPair;
+      return true;
+    }
+    if (engine::Node* close = zorva::findChildById<engine::Node>(dialog, "btn_close")) {
+      const engine::Size s = close->getContentSize();
+      tap(close->convertToWorldSpace({s.width / 2, s.height / 2}));
+    }
+    nextTap_ = now + secondsPerPair;
+    return true;
+  }
   if (t->isTimeLessonActive()) return false;  // the first tap on a tile ends it
   if (const PathLesson* lesson = t->pathLesson(); lesson && lesson->guided()) {
     if (lesson->blocked() || now < nextTap_) return true;

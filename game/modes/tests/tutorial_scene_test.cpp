@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "engine/render/color_layer.h"
 #include "engine/text/label.h"
+#include "game/modes/how_to_play_dialog.h"
 #include "game/play/game_timer.h"
 #include "game/play/tests/board_fixtures.h"
 #include "game/play/tests/flow_double.h"
@@ -28,17 +29,6 @@ class TutorialSceneTest : public level_test::LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     useShippedWorlds();
-    TutorialScene::setLessonDialogOpener([](int kind) { openedDialogs().push_back(kind); });
-    openedDialogs().clear();
-  }
-  void TearDown() override {
-    TutorialScene::setLessonDialogOpener(nullptr);
-    LevelTest::TearDown();
-  }
-
-  static std::vector<int>& openedDialogs() {
-    static std::vector<int> kinds;
-    return kinds;
   }
 
   static TutorialScene* current() { return dynamic_cast<TutorialScene*>(GameScene::getCurrent()); }
@@ -295,12 +285,18 @@ TEST_F(TutorialSceneTest, EachToolLessonWaitsForItsButtonThenTheToolActsOnceForF
 TEST_F(TutorialSceneTest, TheRocketAndBombLessonsOpenTheirDialogPageAndThePlayGoesOn) {
   for (int kind : {TutorialScene::kRocketKind, TutorialScene::kBombKind}) {
     FlowDouble flow;
-    openedDialogs().clear();
     TutorialScene* t = enter(kind);
     ASSERT_TRUE(t);
     h.advance(0.4f);
-    EXPECT_EQ(openedDialogs(), std::vector<int>{kind});
+    auto* dialog = dynamic_cast<HowToPlayDialog*>(h.find("how_to_play"));
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->getPage(), kind == TutorialScene::kRocketKind ? HowToPlayDialog::kRocketPage : HowToPlayDialog::kBombPage);
     EXPECT_FALSE(t->mask());
+    // Play goes on under the dialog and after it.
+    engine::Node* close = h.find("btn_close", dialog);
+    ASSERT_TRUE(close);
+    h.tapNode(close);
+    ASSERT_TRUE(h.runUntil([&] { return !h.find("how_to_play"); }, 2));
     playToTheEnd(t);
     ASSERT_TRUE(h.runUntil([&] { return !flow.completed.empty(); }, 10));
   }
