@@ -213,33 +213,25 @@ TileSprite* HowToPlayDialog::demoTile(int cell) const {
   return cell >= 0 && cell < static_cast<int>(demoTiles_.size()) ? demoTiles_[static_cast<size_t>(cell)] : nullptr;
 }
 
-void HowToPlayDialog::initTile() {
-  demoCols_ = 5;
-  demoRows_ = 3;
-  demoPitch_ = kBoardPitch;
-  demoTiles_.assign(kHowToPlayBoard.size(), nullptr);
-  for (size_t i = 0; i < kHowToPlayBoard.size(); ++i) {
-    if (kHowToPlayBoard[i] == 0) continue;
-    TileSprite* t = zorva::make<TileSprite>(nullptr, kHowToPlayBoard[i], demoPitch_.width);
+void HowToPlayDialog::layBoard(const int* types, int cols, int rows, const Size& pitch) {
+  demoCols_ = cols;
+  demoRows_ = rows;
+  demoPitch_ = pitch;
+  demoTiles_.assign(static_cast<size_t>(cols * rows), nullptr);
+  for (int i = 0; i < cols * rows; ++i) {
+    if (types[i] == 0) continue;
+    TileSprite* t = zorva::make<TileSprite>(nullptr, types[i], demoPitch_.width);
     if (!t) continue;
-    t->setPosition(getTilePosition(static_cast<int>(i)));
+    t->setPosition(getTilePosition(i));
     tileArea_->addChild(t, 10);
-    demoTiles_[i] = t;
+    demoTiles_[static_cast<size_t>(i)] = t;
   }
 }
 
+void HowToPlayDialog::initTile() { layBoard(kHowToPlayBoard.data(), 5, 3, kBoardPitch); }
+
 void HowToPlayDialog::initTileWithBomb() {
-  demoCols_ = 2;
-  demoRows_ = 2;
-  demoPitch_ = kBombPitch;
-  demoTiles_.assign(kHowToPlayBombBoard.size(), nullptr);
-  for (size_t i = 0; i < kHowToPlayBombBoard.size(); ++i) {
-    TileSprite* t = zorva::make<TileSprite>(nullptr, kHowToPlayBombBoard[i], demoPitch_.width);
-    if (!t) continue;
-    t->setPosition(getTilePosition(static_cast<int>(i)));
-    tileArea_->addChild(t, 10);
-    demoTiles_[i] = t;
-  }
+  layBoard(kHowToPlayBombBoard.data(), 2, 2, kBombPitch);
   if (descLabel_) {
     descLabel_->setString(zorva::L_STR("BOMB_DESC"));
     descLabel_->setVisible(true);

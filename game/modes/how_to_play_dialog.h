@@ -54,6 +54,8 @@ class HowToPlayDialog : public PopupBase {
   engine::Vec2 getTilePosition(int cell) const;
 
  private:
+  // The demo board: one tile per cell of a non-zero type, cell i = column + cols x row.
+  void layBoard(const int* types, int cols, int rows, const engine::Size& pitch);
   void initTile();
   void initTileWithBomb();
   void showPathAnimation();

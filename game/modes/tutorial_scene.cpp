@@ -249,8 +249,6 @@ void TutorialScene::checkTouchedTile(TileSprite* t) {
         return;
       case PathLesson::Tap::Refused:
         if (selected) selected->dismissSelectedAnimation();
-        t->showSelectedAnimation(mask_, true);
-        t->dismissSelectedAnimation();
         showTileCannotMatch(selected, t);
         return;
       case PathLesson::Tap::Matched: matchGuidedPair(t, selected); return;
