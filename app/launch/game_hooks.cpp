@@ -3,6 +3,10 @@
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
+#include "framework/ui/dialog/factories.h"
+#include "game/dialogs/game_play_flow.h"
+#include "game/dialogs/menu_dialog.h"
+#include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/social/account_store.h"
@@ -47,5 +51,8 @@ void installGameHooks() {
   zorva::removeLanguageChangeListener(&languageListener);
   zorva::registerLanguageChangeListener(&languageListener);
   Stats::setOwnEventService(&ownEvents);
+  // A flow installed before this call (a test's double) stays.
+  if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
+  MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* { return zorva::show<HowToPlayDialog>(); });
 }

@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "engine/text/label.h"
 #include "framework/ui/dialog/factories.h"
+#include "game/dialogs/menu_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
 #include "game/play/tile_sprite.h"
 #include "game/skins/skin_manager.h"
@@ -40,7 +41,15 @@ class HowToPlayDialogTest : public dialogs_test::DialogTest {
 };
 
 TEST_F(HowToPlayDialogTest, EveryPageRunsItsDemoAndStartsItOverWithoutEnd) {
-  HowToPlayDialog* d = openMenu();
+  // The pause menu's how-to-play button opens it.
+  auto* menu = zorva::show<MenuDialog>();
+  ASSERT_TRUE(menu);
+  h.advance(0.5f);
+  engine::Node* button = h.find("btn_tutorial", menu);
+  ASSERT_TRUE(button);
+  h.tapNode(button);
+  h.step();
+  auto* d = dynamic_cast<HowToPlayDialog*>(h.find("how_to_play"));
   ASSERT_TRUE(d);
   EXPECT_EQ(d->getPage(), 1);
   EXPECT_EQ(counter(d), "1/8");
