@@ -230,6 +230,25 @@ TEST_F(TutorialSceneTest, TheTimeLessonLiftsTheClockUntilTheFirstTapWhichAlsoSel
   EXPECT_TRUE(t->play()->isClockStarted());
 }
 
+TEST_F(TutorialSceneTest, TheSecondAndThirdLevelsHintAfterFiveIdleSecondsFromTheLastTap) {
+  for (int kind : {1, 2}) {
+    TutorialScene* t = enter(kind);
+    ASSERT_TRUE(t);
+    h.advance(6.f);
+    EXPECT_LT(t->play()->hint().first, 0) << "no hint before the first tap";
+    if (t->isTimeLessonActive() || t->mask()) h.tap({5, 5});
+    const int tile = t->play()->board().tilesInGridOrder().front();
+    tapTile(t, tile);
+    h.advance(4.f);
+    EXPECT_LT(t->play()->hint().first, 0);
+    tapTile(t, tile);  // a later tap starts the wait again
+    h.advance(4.f);
+    EXPECT_LT(t->play()->hint().first, 0);
+    h.advance(1.5f);
+    EXPECT_GE(t->play()->hint().first, 0) << "level " << kind + 1;
+  }
+}
+
 TEST_F(TutorialSceneTest, EachToolLessonWaitsForItsButtonThenTheToolActsOnceForFree) {
   struct Case {
     int kind;
