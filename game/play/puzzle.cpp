@@ -119,7 +119,6 @@ void from_json(const nlohmann::json& value, Puzzle& puzzle) {
 }
 
 void Puzzle::setTutorialSceneMaker(TutorialSceneMaker maker) { g_tutorialMaker = maker; }
-Puzzle::TutorialSceneMaker Puzzle::tutorialSceneMaker() { return g_tutorialMaker; }
 
 void Puzzle::startPlay() {
   bool ok = getData() != nullptr;

@@ -63,7 +63,6 @@ class Puzzle : public engine::Ref {
   // tutorial level starts as a plain board scene.
   using TutorialSceneMaker = GameScene* (*)(Puzzle* puzzle, bool isRestart);
   static void setTutorialSceneMaker(TutorialSceneMaker maker);
-  static TutorialSceneMaker tutorialSceneMaker();
 
   // Loads the record unless it is held already (variant first, then the package); the callback,
   // when set, hears whether a record is held. Synchronous.
