@@ -5,7 +5,12 @@
 #include "framework/ui/button/click_sound.h"
 #include "game/dialogs/buy_virtual_item_dialog.h"
 #include "game/play/tool_offer.h"
+#include "framework/ui/dialog/factories.h"
 #include "game/dialogs/game_play_flow.h"
+#include "game/dialogs/menu_dialog.h"
+#include "game/modes/how_to_play_dialog.h"
+#include "game/modes/tutorial_scene.h"
+#include "game/play/puzzle.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -51,4 +56,6 @@ void installGameHooks() {
   tooloffer::install([](VirtualItemType type) -> engine::Node* { return BuyVirtualItemDialog::show(type); });
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
+  Puzzle::setTutorialSceneMaker(&TutorialScene::make);
+  MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* { return zorva::show<HowToPlayDialog>(); });
 }

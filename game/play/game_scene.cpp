@@ -136,20 +136,21 @@ bool GameScene::init(Puzzle* puzzle, bool isRestart, GameState* state) {
   }
   if (!BaseScene::init(static_cast<zorva::SceneState*>(nullptr))) return false;
   puzzle_ = puzzle;
-  updateGameEnterCount();
+  if (tutorialKind_ < 0) updateGameEnterCount();
   setContent("game_scene");
   isRestart_ = isRestart;
   if (state) {
     state_ = state;
   } else {
     auto* fresh = new GameState(puzzle->getData(), &rng_);
-    if (UserData::shared()->getCurWorldIndex() >= 1)
+    if (tutorialKind_ < 0 && UserData::shared()->getCurWorldIndex() >= 1)
       fresh->reduceTileTypeByRetryCount(UserData::shared()->getRetryCount());
     state_ = fresh;
     fresh->release();
   }
   LevelPlay::Options options;
   options.playQuestionSwitch = mellix::getIntConfig("play_question_switch");
+  options.tutorialGlobalIndex = tutorialKind_;
   services_ = makeStoreServices(puzzle);
   play_ = std::make_unique<LevelPlay>(state_.get(), rng_, this, services_.get(), options);
 
@@ -190,7 +191,7 @@ void GameScene::onGameEnterEvents() {
   if (!isRestart_)
     Stats::onEvent("Game_enter", {{"level", puzzle_->getStatKey()}, {"game_type", "classic"},
                                   {"index", puzzle_->getLevel()}});
-  if (puzzle_->getWorld() && puzzle_->getIndex() == 0)
+  if (tutorialKind_ < 0 && puzzle_->getWorld() && puzzle_->getIndex() == 0)
     Stats::onEvent("Big_puzzle_enter_" + std::to_string(puzzle_->getWorldIndex() + 1));
 }
 
@@ -408,7 +409,7 @@ void GameScene::createTiles() {
     addChild(tileLayer_, 100);
   }
   tileLayer_->setName("tiles");
-  std::vector<int> faces = TileGenerator::generate(state_->data.get(), rng_);
+  std::vector<int> faces = dealFaces();
   if (faces.empty()) engine::log("[GameScene] level %d deals no tiles", puzzle_->getLevel());
   play_->start(faces);
   tilesBuilt_ = true;
@@ -420,6 +421,8 @@ void GameScene::createTiles() {
   zorva::enableCascadeOpacityRecursively(tileLayer_);
   syncShield();
 }
+
+std::vector<int> GameScene::dealFaces() { return TileGenerator::generate(state_->data.get(), rng_); }
 
 TileSprite* GameScene::makeTileSprite(int id) {
   const BoardTile& t = play_->board().tile(id);
@@ -532,9 +535,11 @@ void GameScene::onTouchEnded(Touch* touch, Event*) {
   if (std::sqrt(d.x * d.x + d.y * d.y) > metrics_.cellWidth) return;  // a drag
   TileSprite* t = getTile(end);
   if (!t) return;
-  play_->tapCell(t->cell);
+  checkTouchedTile(t);
   Sounds::playEffect(Sounds::kTileClick);
 }
+
+void GameScene::checkTouchedTile(TileSprite* t) { play_->tapCell(t->cell); }
 
 void GameScene::onTouchCancelled(Touch* touch, Event* event) { onTouchEnded(touch, event); }
 
@@ -664,7 +669,7 @@ void GameScene::showMatchAnimation(TileSprite* t, TileSprite* s, const ConnectPa
   Node* layer = Node::create();
   addChild(layer, 500);
   drawPath(path, layer);
-  drawStars(path);
+  if (tutorialKind_ != 0) drawStars(path);
   showMatchLightAnim(t, s);
   zorva::enableCascadeOpacityRecursively(layer);
   layer->setOpacity(0);
@@ -998,8 +1003,14 @@ void GameScene::onStarLight() {
 }
 
 void GameScene::onLevelComplete(int stars) {
-  UserData::shared()->saveFinished(puzzle_.get(), stars, state_.get(), false);
+  saveFinished(stars);
   if (observer_) observer_->onLevelComplete(stars);
+  showGameOver(stars);
+}
+
+void GameScene::saveFinished(int stars) { UserData::shared()->saveFinished(puzzle_.get(), stars, state_.get(), false); }
+
+void GameScene::showGameOver(int stars) {
   if (!g_flow || !g_flow->showLevelComplete(this, stars))
     engine::log("[GameScene] no level-complete dialog is installed; level %d ends here", puzzle_->getLevel());
 }

@@ -107,7 +107,15 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void drawPath(const ConnectPath& path, engine::Node* parent) const;
   // Every cell of the path once, in the order of its last visit.
   static std::vector<IVec2> getStarsPosition(const ConnectPath& path);
+  // A tap on a tile that got past the touch rules: the model's selection and match step.
+  virtual void checkTouchedTile(TileSprite* t);
   virtual void showTileCannotMatch(TileSprite* s, TileSprite* t);
+  // One face per board cell for the level's tiles; the tile generator's deal unless a scene
+  // lays a board of its own.
+  virtual std::vector<int> dealFaces();
+  // A won level: its result is saved, then the level-complete dialog opens.
+  virtual void saveFinished(int stars);
+  virtual void showGameOver(int stars);
   virtual void updateScoreWithDelay(int points, float delay);
   engine::Vec2 getFirstOffStarPos() const;
   // The win show: stars peel off the emptying timer bar and fly to the first unlit marker, a glow
@@ -149,6 +157,17 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   engine::Vec2 cellCenter(const IVec2& cell) const;
   // Told everything the model tells the scene, after the scene has shown it (not owned).
   void setObserver(PlayListener* observer) { observer_ = observer; }
+  // The lesson a tutorial scene plays on this level (its global index); -1 on a plain board.
+  int tutorialKind() const { return tutorialKind_; }
+
+ protected:
+  engine::Node* topBar() const { return top_; }
+  engine::Node* bottomBar() const { return bottom_; }
+  engine::Node* tileLayer() const { return tileLayer_; }
+  // Set before init by a tutorial scene. Kind 0 never starts the clock, never shuffles and
+  // draws no stars along a path; any tutorial kind leaves the game-enter count and the repeated
+  // attempts' easing alone.
+  int tutorialKind_ = -1;
 
  private:
   // ---- PlayListener: what the model tells the scene.

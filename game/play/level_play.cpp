@@ -268,6 +268,8 @@ void LevelPlay::refreshInUnresolvable() {
 }
 
 void LevelPlay::runRefreshTilesAnim(float delay) {
+  // The path lesson's board is laid for its steps; a shuffle would break them.
+  if (options_.tutorialGlobalIndex == 0) return;
   shield_ = true;
   steps_.after(now_, delay, [this] {
     changeTileTypes();
@@ -577,7 +579,9 @@ void LevelPlay::showTimeBonus(std::function<void()> done) {
   ++blockers_;
   const float starWait = GameState::getStars(barPercent_) == 3 ? 0.7f : 0.9f;
   steps_.schedule("update_progress", now_, 1.8f, [this, starWait, done] {
-    const int bonus = state_->timeLeft > 0 ? static_cast<int>(state_->timeLeft) : 0;
+    // The path lesson's clock never runs: it has no time left to reward.
+    const bool noClock = options_.tutorialGlobalIndex == 0;
+    const int bonus = !noClock && state_->timeLeft > 0 ? static_cast<int>(state_->timeLeft) : 0;
     state_->updateScore(bonus);
     listener_->onTimeBonus(bonus);
     runBar(0.f, 0.4f);

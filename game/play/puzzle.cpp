@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/base/log.h"
+#include "engine/scene/director.h"
+#include "framework/ui/scene/transitions.h"
 #include "framework/ui/scene/scene_state.h"
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "framework/services/util/documents.h"
@@ -50,6 +52,8 @@ bool Puzzle::isLocked() const {
 }
 
 namespace {
+Puzzle::TutorialSceneMaker g_tutorialMaker = nullptr;
+
 bool isTutorialIndex(int g) { return (g >= 0 && g <= 5) || g == 11 || g == 17 || g == 21; }
 }  // namespace
 
@@ -114,6 +118,8 @@ void from_json(const nlohmann::json& value, Puzzle& puzzle) {
     puzzle.setId(zorva::asInt(*id, puzzle.getId()));
 }
 
+void Puzzle::setTutorialSceneMaker(TutorialSceneMaker maker) { g_tutorialMaker = maker; }
+
 void Puzzle::startPlay() {
   bool ok = getData() != nullptr;
   if (!ok) {
@@ -127,5 +133,12 @@ void Puzzle::startPlay() {
     return;
   }
   const char* transition = GameScene::getCurrent() ? "trans/game_to_game" : "trans/jigsaw_to_game";
+  if (g_tutorialMaker && getWorld() && needShowTutorial()) {
+    if (GameScene* scene = g_tutorialMaker(this, false)) {
+      if (auto* t = zorva::TransitionCustom::create(scene, transition)) engine::Director::getInstance()->replaceScene(t);
+      return;
+    }
+    engine::log("[Puzzle] level %d's tutorial scene could not be made; it starts as a plain level", getLevel());
+  }
   zorva::replaceSceneWithAnim<GameScene>(transition, this, false, static_cast<GameState*>(nullptr));
 }

@@ -10,6 +10,7 @@
 #include "engine/base/ref.h"
 #include "game/play/puzzle_data.h"
 
+class GameScene;
 class WorldData;
 
 class Puzzle : public engine::Ref {
@@ -51,10 +52,17 @@ class Puzzle : public engine::Ref {
   bool isLocked() const;
   bool isTutorialPuzzle() const;
   bool needShowTutorial() const;
-  // Enters the level: the record is loaded when it is not held yet, then the board scene comes
-  // in ("trans/game_to_game" from a running board, else "trans/jigsaw_to_game"). A record that
+  // Enters the level: the record is loaded when it is not held yet, then the tutorial scene (for
+  // a level that is played as one) or the board scene comes in ("trans/game_to_game" from a
+  // running board, else "trans/jigsaw_to_game"). A record that
   // cannot be loaded leaves the running scene as it is.
   void startPlay();
+
+  // The tutorial scene lives above the play library: the game installs its maker at launch
+  // (installGameHooks). It answers an initialised, autoreleased scene or null. Without one a
+  // tutorial level starts as a plain board scene.
+  using TutorialSceneMaker = GameScene* (*)(Puzzle* puzzle, bool isRestart);
+  static void setTutorialSceneMaker(TutorialSceneMaker maker);
 
   // Loads the record unless it is held already (variant first, then the package); the callback,
   // when set, hears whether a record is held. Synchronous.

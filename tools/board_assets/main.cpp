@@ -1,4 +1,5 @@
-// Writes the board scene's sheet "res/game" (".png" and ".plist"): flat placeholder shapes of
+// Writes the board scene's sheet "res/game" (".png" and ".plist") and the tutorial's sheet
+// "res/tutorial": flat placeholder shapes of
 // the sizes the scene expects, under the frame names it looks up (barrier, selection, path
 // lines, stars and their win light, match lights, timer bar and clock, bar buttons); and the
 // sounds the board plays as short silent MPEG audio files under the sound table's names; and the
@@ -126,7 +127,7 @@ std::string rect(int x, int y, int w, int h) {
   return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) + "}}";
 }
 
-std::string plist(const std::vector<Frame>& f, Sheet sheet) {
+std::string plist(const std::vector<Frame>& f, Sheet sheet, const std::string& texture) {
   std::string s =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -140,8 +141,39 @@ std::string plist(const std::vector<Frame>& f, Sheet sheet) {
   }
   s += "</dict>\n<key>metadata</key>\n<dict><key>format</key><integer>2</integer>";
   s += "<key>size</key><string>{" + std::to_string(sheet.width) + "," + std::to_string(sheet.height) + "}</string>";
-  s += "<key>textureFileName</key><string>game.png</string></dict>\n</dict>\n</plist>\n";
+  s += "<key>textureFileName</key><string>" + texture + "</string></dict>\n</dict>\n</plist>\n";
   return s;
+}
+
+// The tutorial's sheet "res/tutorial": the hand and its four tap frames, the tap light, the
+// wrong-path drawing (lines, corner, cross, end dots), the clock's pulsing frame, and the
+// how-to-play dialog's game-over picture and the light behind its next button.
+std::vector<Frame> tutorialFrames() {
+  std::vector<Frame> f;
+  for (int i = 1; i <= 4; ++i)
+    f.push_back({"tutorial/finger" + std::to_string(i) + ".png", 90, 110, Shape::Box, {250, 220, 190, 255}});
+  const Rgba wrong{230, 60, 50, 255};
+  f.push_back({"tutorial/img_point_light.png", 80, 80, Shape::Disc, {255, 250, 220, 200}});
+  f.push_back({"tutorial/img_point.png", 20, 20, Shape::Disc, wrong});
+  f.push_back({"tutorial/line_vertical_false.png", 16, 10, Shape::Box, wrong});
+  f.push_back({"tutorial/line_horizontal_false.png", 10, 16, Shape::Box, wrong});
+  f.push_back({"tutorial/img_false_circle.png", 44, 44, Shape::Ring, wrong});
+  f.push_back({"tutorial/img_false.png", 48, 48, Shape::Star, wrong});
+  f.push_back({"tutorial/process_timer_light.png", 100, 60, Shape::Box, {255, 240, 160, 200}});
+  f.push_back({"tutorial/img_over.png", 300, 120, Shape::Box, {60, 60, 70, 230}});
+  f.push_back({"tutorial/bg_light_toright.png", 160, 160, Shape::Disc, {255, 240, 170, 160}});
+  return f;
+}
+
+// Writes (or checks) one sheet: root + name + ".plist" and ".png".
+bool keepSheet(const tools::GeneratorArgs& kept, const std::string& name, std::vector<Frame> f) {
+  const Sheet packed = pack(f);
+  const std::string base = name.substr(name.find_last_of('/') + 1);
+  const std::string text = plist(f, packed, base + ".png");
+  const Picture pic = draw(f, packed);
+  const std::string sheet = kept.root + name;
+  return kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
+                    : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
 }
 
 // The sounds of a tap, a match and its combo steps, a refused pair, a tool's match, the
@@ -175,13 +207,9 @@ constexpr tools::Particle kParticles[] = {
 int main(int argc, char** argv) {
   tools::GeneratorArgs kept;
   if (!tools::parseGeneratorArgs(argc, argv, kept)) return 2;
-  std::vector<Frame> f = frames();
-  const Sheet packed = pack(f);
-  const std::string text = plist(f, packed);
-  const Picture pic = draw(f, packed);
-  const std::string sheet = kept.root + "res/game";
-  bool ok = kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
-                       : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
+  const std::vector<Frame> f = frames();
+  bool ok = keepSheet(kept, "res/game", f);
+  ok = keepSheet(kept, "res/tutorial", tutorialFrames()) && ok;
   const std::string quiet = tools::silence();
   for (Sounds::EffectType t : kBoardSounds) {
     const std::string path = kept.root + Sounds::kEffectFiles[static_cast<size_t>(t)];

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/platform/file_system.h"
+#include "engine/render/texture_cache.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/ui/layout/placement.h"
 #include "app/launch/game_hooks.h"
@@ -24,6 +25,7 @@
 #include "host/desktop_java_side.h"
 #include "app/launch/game_hooks.h"
 #include "tools/sim/tool_bot.h"
+#include "tools/sim/tutorial_bot.h"
 
 namespace {
 
@@ -198,6 +200,7 @@ class Sim {
                                        {"rows", d->rows},
                                        {"time", d->time},
                                        {"grid", gridJson(g->play()->board())}});
+        tutorial_.reset();
         startedAt = now();
         nextTap = startedAt + opt_.secondsPerPair;
         if (tools_) tools_->levelStarted();
@@ -208,6 +211,12 @@ class Sim {
           finishLost(level, failed);
           // Let the scene it left for come up, so the level ends with nothing in between.
           while (now() < budget && !(GameScene::getCurrent() && !dialogs_->dialogOpen())) frame();
+          return true;
+        }
+        // A level may leave for the next one by itself (the first tutorial level does); its scene
+        // lives on in the transition for this frame.
+        if (g->play()->isLevelComplete()) {
+          finish(level, g, *rec, true);
           return true;
         }
         break;  // left the level some other way
@@ -228,6 +237,7 @@ class Sim {
                          !(dialogs_ && dialogs_->dialogOpen());
       if (dialogs_ && ready) dialogs_->maybePause(g, now(), startedAt);
       if (!ready) continue;
+      if (tutorial_.step(g, now(), opt_.secondsPerPair, [this](const engine::Vec2& at) { tapWorld(at); })) continue;
       if (second >= 0) {
         if (now() >= secondAt) {
           if (p->board().tile(second).onBoard) tapTile(g, second);
@@ -310,10 +320,21 @@ class Sim {
 
   // Between levels: a plain scene, until the board scene and its transition are gone.
   void betweenLevels() {
+    // A level that went on to the next one by itself (the first tutorial level) lets its
+    // transition end first, so the next level's scene it made goes with the plain scene.
+    for (int i = 0; i < 600 && isSwitching(); ++i) frame();
     engine::Scene* idle = engine::Scene::create();
     idle->setName("between_levels");
     engine::Director::getInstance()->replaceScene(idle);
     for (int i = 0; i < 3; ++i) frame();
+    // Pictures loaded from their own files (a popup's frame) stay cached after their last user;
+    // they go between levels, as on a memory warning, so a first popup does not count as growth.
+    engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();
+  }
+
+  static bool isSwitching() {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    return running && running->isTransition();
   }
 
   int played_ = 0, won_ = 0;
@@ -325,6 +346,7 @@ class Sim {
   std::unique_ptr<ToolBot> tools_;
   engine::Scene* lastScene_ = nullptr;
   DialogBot* dialogs_ = nullptr;
+  TutorialBot tutorial_;
 };
 
 Puzzle* puzzleAtLevel(int level) {
@@ -381,6 +403,7 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   for (WorldData* w : WorldManager::shared()->getWorlds()) w->getPuzzles();
   bool ok = true;
   size_t baseline = 0;
+  bool baselineSet = false;
   int leaks = 0;
   for (int level = opt.first; level <= opt.last; ++level) {
     Puzzle* puzzle = puzzleAtLevel(level);
@@ -405,14 +428,22 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
     puzzle->releaseData();
     if (next) next->releaseData();  // loaded by the board the result opened; its level loads it again
     next = nullptr;
+    // A level that went on by itself loaded the next one's record; the next run reads it again.
+    if (Puzzle* following = puzzleAtLevel(level + 1)) following->releaseData();
     engine::AutoreleasePool::current().drain();
     // Textures are a cache that fills as pictures are first shown (the spin wheel's at the first
     // full bar, say); every other object must come back to the same count.
     const size_t live = engine::Ref::liveCount() - director->getTextureCache()->count();
-    if (level == opt.first) baseline = live;
-    if (live != baseline) {
+    // The count to keep is the one after the first level-complete dialog: the first level may be a
+    // lesson that goes on without one, and the dialog's first showing loads what every later one
+    // reuses.
+    if (!baselineSet && (dialogs.resultsShown() > 0 || level == opt.last)) {
+      baseline = live;
+      baselineSet = true;
+    }
+    if (baselineSet && live != baseline) {
       ++leaks;
-      std::printf("game-sim: after level %d %zu objects live, %zu after the first\n", level, live, baseline);
+      std::printf("game-sim: after level %d %zu objects live, %zu after the first result\n", level, live, baseline);
     }
   }
   std::printf("game-sim: %d levels played, %d won; live objects after each level: %s (%zu)\n", sim.played_, sim.won_,

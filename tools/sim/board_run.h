@@ -2,7 +2,8 @@
 // game-sim --level N / --levels A-B: the board scene played headless through its scenes, fed
 // only frames and touches at the tiles' and buttons' screen positions, by a bot at a human pace,
 // through the dialogs of each level's end to the next level's board; one result line per level
-// and, on request, a journal of everything that happened.
+// and, on request, a journal of everything that happened. Tutorial levels come with their
+// lessons, played as a new player would (tutorial_bot.h).
 #include <cstdint>
 #include <string>
 

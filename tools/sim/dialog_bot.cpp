@@ -10,6 +10,8 @@
 #include "framework/ui/dialog/dialog_base.h"
 #include "framework/ui/layout/placement.h"
 #include "game/dialogs/done_dialog.h"
+#include "game/modes/how_to_play_dialog.h"
+#include "game/modes/tutorial_scene.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
 #include "game/play/user_data.h"
@@ -27,6 +29,9 @@ constexpr double kReadSeconds = 0.8;
 const char* wayName(const std::string& way) { return way.empty() ? "none" : way.c_str(); }
 
 // In both scenes of a transition: a dialog that stays across it moves from one to the other.
+// The name a lesson's how-to-play page is kept under.
+constexpr const char* kLessonPage = "HowToPlayDialog (lesson)";
+
 std::vector<zorva::DialogBase*> openDialogs() {
   std::vector<zorva::DialogBase*> out;
   engine::Scene* s = engine::Director::getInstance()->getRunningScene();
@@ -76,6 +81,7 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   Journal journal;
   Tap tap;
   std::vector<std::pair<zorva::DialogBase*, std::string>> seen;  // open dialogs and their names
+  int results = 0;
   zorva::DialogBase* front = nullptr;
   double frontSince = 0;
   // Buttons tapped on the front dialog and when: a tap a transition swallowed is tried again.
@@ -164,7 +170,12 @@ DialogBot::DialogBot(const DialogBotOptions& options, Journal journal, Tap tap) 
 
 DialogBot::~DialogBot() = default;
 
-bool DialogBot::dialogOpen() const { return !s_->seen.empty(); }
+int DialogBot::resultsShown() const { return s_->results; }
+
+bool DialogBot::dialogOpen() const {
+  // A lesson's page of the how-to-play dialog belongs to the lesson: the tutorial bot reads it.
+  return std::any_of(s_->seen.begin(), s_->seen.end(), [](const auto& e) { return e.second != kLessonPage; });
+}
 
 void DialogBot::onFrame(double now) {
   State& s = *s_;
@@ -180,11 +191,13 @@ void DialogBot::onFrame(double now) {
   }
   for (zorva::DialogBase* d : open)
     if (std::none_of(s.seen.begin(), s.seen.end(), [d](const auto& e) { return e.first == d; })) {
-      s.seen.emplace_back(d, d->typeName());
+      const bool lessonPage = dynamic_cast<HowToPlayDialog*>(d) && dynamic_cast<TutorialScene*>(d->getParent());
+      s.seen.emplace_back(d, lessonPage ? kLessonPage : d->typeName());
+      if (dynamic_cast<DoneDialog*>(d)) ++s.results;
       s.journal("dialog", {{"name", d->typeName()}, {"state", "open"}});
     }
   // The newest dialog is in front.
-  zorva::DialogBase* front = s.seen.empty() ? nullptr : s.seen.back().first;
+  zorva::DialogBase* front = s.seen.empty() || s.seen.back().second == kLessonPage ? nullptr : s.seen.back().first;
   if (front != s.front) {
     s.front = front;
     s.frontSince = now;

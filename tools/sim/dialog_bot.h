@@ -42,6 +42,8 @@ class DialogBot {
   void onFrame(double now);
   // A dialog is open: the board waits.
   bool dialogOpen() const;
+  // How many level-complete dialogs have opened so far.
+  int resultsShown() const;
   // During play: the pause menu opened once per level, a few seconds in.
   void maybePause(GameScene* board, double now, double levelStart);
 

@@ -19,6 +19,8 @@ class BoardFlowTest : public dialogs_test::DialogTest {
     Puzzle* puzzle = WorldManager::shared()->getWorlds().front()->getPuzzle(0);
     EXPECT_NE(puzzle, nullptr);
     if (!puzzle) return nullptr;
+    // The plain board: level 1 would otherwise start as its lesson, which has no clock.
+    Puzzle::setTutorialSceneMaker(nullptr);
     puzzle->startPlay();
     GameScene* g = nullptr;
     EXPECT_TRUE(h.runUntil(

@@ -192,6 +192,7 @@ TEST_F(MenuDialogTest, TheGiveUpAnswersGiveUpCloseOrBringTheMenuBack) {
 }
 
 TEST_F(MenuDialogTest, HowToPlayHidesTheMenuUntilItCloses) {
+  MenuDialog::setHowToPlayOpener(nullptr);  // the game installs its own at launch
   MenuDialog* menu = openMenu();
   ASSERT_NE(menu, nullptr);
   tapButton("btn_tutorial", menu);

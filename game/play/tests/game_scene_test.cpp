@@ -39,6 +39,7 @@
 #include "platform/mellix/mellix.h"
 #include "game/play/item_fly_in.h"
 #include "game/play/play_flow.h"
+#include "game/play/tests/flow_double.h"
 #include "game/play/tests/board_fixtures.h"
 #include "game/play/tests/level_test_support.h"
 #include "game/play/tile_sprite.h"
@@ -48,29 +49,7 @@
 
 namespace {
 
-// Records what the scene asks of the dialogs above it.
-class FlowDouble : public PlayFlow {
- public:
-  FlowDouble() { playflow::install(this); }
-  ~FlowDouble() override { playflow::install(nullptr); }
-  bool showLevelComplete(GameScene*, int stars) override {
-    completed.push_back(stars);
-    return true;
-  }
-  bool showCountDown(GameScene*, int mode) override {
-    countdowns.push_back(mode);
-    return true;
-  }
-  engine::Node* showPauseMenu(GameScene* scene) override {
-    ++pauses;
-    menu = engine::Node::create();
-    scene->addChild(menu, 500);
-    return menu;
-  }
-  engine::Node* menu = nullptr;
-  std::vector<int> completed, countdowns;
-  int pauses = 0;
-};
+using level_test::FlowDouble;
 
 class GameSceneTest : public level_test::LevelTest {
  protected:
@@ -79,15 +58,7 @@ class GameSceneTest : public level_test::LevelTest {
     useShippedWorlds();
   }
 
-  static Puzzle* level(int globalIndex) {
-    int i = globalIndex;
-    for (WorldData* w : WorldManager::shared()->getWorlds()) {
-      const int n = static_cast<int>(w->getPuzzles().size());
-      if (i < n) return w->getPuzzles().at(static_cast<size_t>(i));
-      i -= n;
-    }
-    return nullptr;
-  }
+  static Puzzle* level(int globalIndex) { return level_test::puzzleAt(globalIndex); }
 
   // Enters the level as the play route does and waits for its board.
   GameScene* enter(Puzzle* p) {

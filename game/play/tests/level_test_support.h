@@ -18,6 +18,7 @@
 #include "framework/services/i18n/localization.h"
 #include "engine/test/java_env.h"
 #include "game/play/tests/linked_services_double.h"
+#include "game/play/world_data.h"
 #include "game/progression/virtual_item.h"
 #include "levelgen.h"
 #include "platform/stats.h"
@@ -62,6 +63,17 @@ class Analytics : public StatsSink {
   void ownServiceEnterForeground() override {}
   void attributionEvent(const std::string&) override {}
 };
+
+// The puzzle of that global index over the loaded worlds; null past the last.
+inline Puzzle* puzzleAt(int globalIndex) {
+  int i = globalIndex;
+  for (WorldData* w : WorldManager::shared()->getWorlds()) {
+    const int n = static_cast<int>(w->getPuzzles().size());
+    if (i < n) return w->getPuzzles().at(static_cast<size_t>(i));
+    i -= n;
+  }
+  return nullptr;
+}
 
 class LevelTest : public ::testing::Test {
  protected:
