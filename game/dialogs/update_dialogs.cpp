@@ -122,20 +122,20 @@ void UpdateDialog::showEnterAnimation(float delay) {
   }
   setOpacity(0);
   stopAllActions();
-  runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(0.15f, bgOpacity)));
+  engine::Node::runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(0.15f, bgOpacity)));
 }
 
 void UpdateDialog::showExitAnimation() {
   using namespace engine;
   if (frame) frame->runAction(ScaleTo::create(0.2f, 0));
-  runAction(Sequence::create(FadeOut::create(0.3f), RemoveSelf::create(true)));
+  engine::Node::runAction(Sequence::create(FadeOut::create(0.3f), RemoveSelf::create(true)));
 }
 
 void UpdateDialog::hideSelf() {
   using namespace engine;
   if (frame) frame->runAction(ScaleTo::create(0.2f, 0));
   stopAllActions();
-  runAction(FadeOut::create(0.3f));
+  engine::Node::runAction(FadeOut::create(0.3f));
 }
 
 void UpdateDialog::showSelf() { showEnterAnimation(0); }
