@@ -43,6 +43,7 @@ bool LangItem::init(zorva::LanguageType lang, bool last) {
     // The holder keeps its own opacity, so a row that fades does not fade its divider.
     auto* holder = engine::Node::create();
     holder->setCascadeOpacityEnabled(false);
+    holder->setName("divider");
     addChild(holder);
     if (auto* divider = zorva::makeNineSliceFromImage("common/divider.png", engine::Rect(2, 2, 1, 1))) {
       divider->setContentSize({kWidth, kDividerHeight});
