@@ -7,9 +7,9 @@
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/xml_layout.h"
+#include "game/dialogs/dialog_buttons.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
-#include "game/dialogs/dialog_buttons.h"
 
 namespace {
 

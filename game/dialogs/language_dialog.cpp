@@ -28,8 +28,7 @@ bool LangItem::init(zorva::LanguageType lang, bool last) {
   if (!FlatButton::init("")) return false;
   language = lang;
   setContentSize({kWidth, kHeight});
-  engine::Label* name =
-      zorva::makeSystemLabel(this, zorva::getLangName(lang), 32, engine::Color4B(87, 42, 29, 255));
+  engine::Label* name = zorva::makeSystemLabel(this, zorva::getLangName(lang), 32, engine::Color4B(87, 42, 29, 255));
   if (name) {
     name->setAnchorPoint({0, 0.5f});
     name->setPosition(2, kHeight / 2);

@@ -49,8 +49,7 @@ bool SettingDialog::init() {
 }
 
 void SettingDialog::makeContent() {
-  content = zorva::makeNodeWithXml(nullptr, "layout/setting_dialog.xml",
-                                   {{"height", showDeleteData ? "100" : "0"}});
+  content = zorva::makeNodeWithXml(nullptr, "layout/setting_dialog.xml", {{"height", showDeleteData ? "100" : "0"}});
   if (!content) {
     engine::log("[Settings] layout/setting_dialog.xml cannot be built");
     return;
@@ -107,9 +106,7 @@ void flip(Switcher* switcher, const char* key, const char* offEvent, const char*
 
 }  // namespace
 
-void SettingDialog::toggleSound() {
-  flip(soundSwitch, Settings::kSoundOn, "Setting_sound_off", "Setting_sound_on");
-}
+void SettingDialog::toggleSound() { flip(soundSwitch, Settings::kSoundOn, "Setting_sound_off", "Setting_sound_on"); }
 
 void SettingDialog::toggleVibration() {
   flip(vibrationSwitch, Settings::kVibrationOn, "Setting_vibrate_off", "Setting_vibrate_on");

@@ -14,10 +14,10 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/xml_layout.h"
 #include "framework/ui/widgets/padding.h"
+#include "game/dialogs/dialog_buttons.h"
 #include "game/dialogs/panel_parts.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
-#include "game/dialogs/dialog_buttons.h"
 
 // ---- PushUpdateDialog
 
@@ -43,9 +43,9 @@ void PushUpdateDialog::makeContent() {
     return;
   }
   onButtonClick(content, "btn_update", [] {
-      Stats::onEvent("push_popup_update");
-      openStoreUnlessOffline();
-    });
+    Stats::onEvent("push_popup_update");
+    openStoreUnlessOffline();
+  });
 }
 
 // ---- UpdateDialog
@@ -116,9 +116,10 @@ void UpdateDialog::showEnterAnimation(float delay) {
     frame->setScale(0);
     frame->stopAllActions();
     Node* f = frame;
-    frame->runAction(Spawn::create(Sequence::create(DelayTime::create(delay), CallFunc::create([f] { f->setScale(0.2f); }),
-                                                    ScaleTo::create(0.16f, 1.15f), ScaleTo::create(0.16f, 1.0f)),
-                                   FadeIn::create(0.3f)));
+    frame->runAction(
+        Spawn::create(Sequence::create(DelayTime::create(delay), CallFunc::create([f] { f->setScale(0.2f); }),
+                                       ScaleTo::create(0.16f, 1.15f), ScaleTo::create(0.16f, 1.0f)),
+                      FadeIn::create(0.3f)));
   }
   setOpacity(0);
   stopAllActions();
@@ -192,8 +193,8 @@ void UpdateDialog::updateLayout() {
     engine::Node* button = content->getChildByTag(i);
     if (!button) continue;
     zorva::Align(button).centerX(0);
-    float line = (static_cast<float>(c) * kButtonPitch - kButtonPitch) - kButtonPitch * static_cast<float>(i) +
-                 kButtonBottom;
+    float line =
+        (static_cast<float>(c) * kButtonPitch - kButtonPitch) - kButtonPitch * static_cast<float>(i) + kButtonBottom;
     if (i == 2) line -= kLinkDrop;
     button->setPositionY(line + button->getAnchorPoint().y * button->getContentSize().height * button->getScaleY());
   }

@@ -80,9 +80,8 @@ std::vector<Png> pngs() {
 
 // World n: a tile of its own colour with a lighter frame.
 Picture world(int n) {
-  const Rgba colours[kWorlds] = {{232, 120, 96, 255},  {120, 180, 232, 255}, {150, 210, 120, 255},
-                                 {236, 196, 90, 255},  {190, 140, 220, 255}, {96, 200, 190, 255},
-                                 {230, 150, 190, 255}};
+  const Rgba colours[kWorlds] = {{232, 120, 96, 255},  {120, 180, 232, 255}, {150, 210, 120, 255}, {236, 196, 90, 255},
+                                 {190, 140, 220, 255}, {96, 200, 190, 255},  {230, 150, 190, 255}};
   Picture pic = rounded(kWorldSide, kWorldSide, 24, Rgba{250, 240, 226, 255});
   const Rgba c = colours[(n - 1) % kWorlds];
   for (int y = 16; y < kWorldSide - 16; ++y)

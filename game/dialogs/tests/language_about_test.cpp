@@ -108,14 +108,43 @@ TEST_F(LanguageDialogTest, TheCurrentLanguageStoresNothingButStillRebuilds) {
 // Every text the settings side shows has its own entry in every offered language's tables, so
 // none falls back to English.
 TEST_F(LanguageDialogTest, EveryOfferedLanguageTranslatesTheSettingsTexts) {
-  const char* keys[] = {"SETTING",   "LANGUAGE",       "ABOUT",          "SOUND",           "MUSIC",
-                        "VIBRATION", "SIGN IN",        "SIGN OUT",       "CONTACT US",      "DELETE MY DATA",
-                        "ACCEPT",    "PRIVACY POLICY", "TERMS OF USE",   "PRIVACY SETTINGS", "CHECK UPDATE",
-                        "UPDATE",    "YES",            "NO",             "OK",              "CANCEL",
-                        "ERROR",     "NO INTERNET",    "GO TO SETTINGS", "QUIT_DESC",       "ERROR_DESC",
-                        "NO_INTERNET_DESC", "PERMISSION_DESC", "PUSH_UPDATE_DESC", "SIGN_IN_DESC",
-                        "SIGN_OUT_DESC", "PRIVACY_DESC", "MELLIX_UPDATE", "MELLIX_YES", "MELLIX_I_UNDERSTAND",
-                        "MELLIX_DELETE_ACCOUNT_DESC1", "MELLIX_DELETE_ACCOUNT_DESC2", "MELLIX_DELETE_ACCOUNT_DESC3",
+  const char* keys[] = {"SETTING",
+                        "LANGUAGE",
+                        "ABOUT",
+                        "SOUND",
+                        "MUSIC",
+                        "VIBRATION",
+                        "SIGN IN",
+                        "SIGN OUT",
+                        "CONTACT US",
+                        "DELETE MY DATA",
+                        "ACCEPT",
+                        "PRIVACY POLICY",
+                        "TERMS OF USE",
+                        "PRIVACY SETTINGS",
+                        "CHECK UPDATE",
+                        "UPDATE",
+                        "YES",
+                        "NO",
+                        "OK",
+                        "CANCEL",
+                        "ERROR",
+                        "NO INTERNET",
+                        "GO TO SETTINGS",
+                        "QUIT_DESC",
+                        "ERROR_DESC",
+                        "NO_INTERNET_DESC",
+                        "PERMISSION_DESC",
+                        "PUSH_UPDATE_DESC",
+                        "SIGN_IN_DESC",
+                        "SIGN_OUT_DESC",
+                        "PRIVACY_DESC",
+                        "MELLIX_UPDATE",
+                        "MELLIX_YES",
+                        "MELLIX_I_UNDERSTAND",
+                        "MELLIX_DELETE_ACCOUNT_DESC1",
+                        "MELLIX_DELETE_ACCOUNT_DESC2",
+                        "MELLIX_DELETE_ACCOUNT_DESC3",
                         "MELLIX_DELETE_ACCOUNT_DESC4"};
   zorva::setSupportedLangs(AppDelegate::offeredLanguages());
   for (zorva::LanguageType lang : zorva::getSupportedLangs()) {
@@ -136,7 +165,8 @@ class AboutDialogTest : public settings_test::SettingsTest {
   void consentRulesApply(bool apply) {
     java.registry().define(mellix::kAdsJavaClass, "isSubjectToGDPR", "()Z",
                            [apply](const auto&) { return settings_test::JValue{apply}; });
-    java.registry().define(mellix::kAdsJavaClass, "showGdprDialog", "(Z)V", [](const auto&) { return settings_test::JValue{}; });
+    java.registry().define(mellix::kAdsJavaClass, "showGdprDialog", "(Z)V",
+                           [](const auto&) { return settings_test::JValue{}; });
   }
   AboutDialog* open() {
     auto* dialog = zorva::show<AboutDialog>();

@@ -16,10 +16,11 @@ class PrivacyDialogTest : public settings_test::SettingsTest {
   PrivacyDialog* open() {
     auto* dialog = zorva::show<PrivacyDialog>();
     EXPECT_NE(dialog, nullptr);
-    if (dialog) dialog->setCallback([this](int code) {
-      results.push_back(code);
-      storedWhenTold = Settings::getBool(Settings::kAcceptPrivacy, false);
-    });
+    if (dialog)
+      dialog->setCallback([this](int code) {
+        results.push_back(code);
+        storedWhenTold = Settings::getBool(Settings::kAcceptPrivacy, false);
+      });
     settleAnimations();
     return dialog;
   }

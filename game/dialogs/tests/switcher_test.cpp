@@ -4,17 +4,16 @@
 
 #include <string>
 
+#include "dialog_support.h"
 #include "engine/render/nine_slice_sprite.h"
 #include "engine/render/sprite.h"
 #include "framework/ui/layout/custom_node_maker.h"
 #include "framework/ui/layout/xml_layout.h"
-#include "dialog_support.h"
 
 namespace {
 
 class SwitcherTest : public dialogs_test::DialogTest {
  protected:
-
   Switcher* fromLayout(const std::string& xml) {
     zorva::CustomNodeMaker maker;
     return dynamic_cast<Switcher*>(maker.makeNode(scene, zorva::xmlTextToJson(xml, nullptr)));
@@ -29,7 +28,6 @@ class SwitcherTest : public dialogs_test::DialogTest {
     EXPECT_FLOAT_EQ(s->getKnob()->getPosition().y, 29);
     EXPECT_EQ(s->getOnTrack()->getOpacity(), on ? 255 : 0);
   }
-
 };
 
 TEST_F(SwitcherTest, ANewSwitchIsOnAndATapSlidesItOffAndBack) {
