@@ -123,6 +123,7 @@ TEST_F(UpdateDialogTest, UpdateKeepsTheOfferOpenAndOnlyWebAddressesAreOpened) {
 TEST_F(UpdateDialogTest, TheStoreLinksOfferOpensTheStoreUnlessOffline) {
   auto* dialog = zorva::show<PushUpdateDialog>();
   ASSERT_NE(dialog, nullptr);
+  const engine::RefPtr<PushUpdateDialog> keep(dialog);  // still readable once it has closed
   settleAnimations();
   EXPECT_TRUE(sent("push_popup_show"));
   network = "offline";
