@@ -109,18 +109,10 @@ void UpdateDialog::setBoardSize(const engine::Size& size) {
   }
 }
 
+// The popup base's motions, except that the layer fades out over 0.3 s when the offer closes.
 void UpdateDialog::showEnterAnimation(float delay) {
   using namespace engine;
-  if (frame) {
-    frame->setOpacity(0);
-    frame->setScale(0);
-    frame->stopAllActions();
-    Node* f = frame;
-    frame->runAction(
-        Spawn::create(Sequence::create(DelayTime::create(delay), CallFunc::create([f] { f->setScale(0.2f); }),
-                                       ScaleTo::create(0.16f, 1.15f), ScaleTo::create(0.16f, 1.0f)),
-                      FadeIn::create(0.3f)));
-  }
+  panel::popIn(frame, delay);
   setOpacity(0);
   stopAllActions();
   engine::Node::runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(0.15f, bgOpacity)));
@@ -128,13 +120,14 @@ void UpdateDialog::showEnterAnimation(float delay) {
 
 void UpdateDialog::showExitAnimation() {
   using namespace engine;
-  if (frame) frame->runAction(ScaleTo::create(0.2f, 0));
+  panel::shrink(frame, false);
+  stopAllActions();
   engine::Node::runAction(Sequence::create(FadeOut::create(0.3f), RemoveSelf::create(true)));
 }
 
 void UpdateDialog::hideSelf() {
   using namespace engine;
-  if (frame) frame->runAction(ScaleTo::create(0.2f, 0));
+  panel::shrink(frame, true);
   stopAllActions();
   engine::Node::runAction(FadeOut::create(0.3f));
 }
