@@ -4,7 +4,6 @@
 
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
-
 #include "engine/base/log.h"
 #include "engine/render/clipping_node.h"
 #include "engine/render/nine_slice_sprite.h"
