@@ -98,6 +98,12 @@ TEST_F(LanguageDialogTest, AChoiceRelabelsTheRebuiltScene) {
 TEST_F(LanguageDialogTest, TheCurrentLanguageStoresNothingButStillRebuilds) {
   LanguageDialog* dialog = open();
   ASSERT_NE(dialog, nullptr);
+  // Neither the back key nor a tap outside closes the chooser.
+  h.pressBack();
+  h.tap({10, 10});
+  settleAnimations();
+  ASSERT_FALSE(dialog->isDismissing());
+  ASSERT_EQ(engine::Director::getInstance()->getRunningScene(), home);
   h.tapNode(row(dialog, zorva::LanguageType::English));
   h.step(2);
   EXPECT_FALSE(h.settings().hasKey("lang"));
