@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/launch/splash_scene.h"
 #include "app/settings.h"
 #include "app/sounds.h"
 #include "engine/base/ref.h"
+#include "engine/platform/file_system.h"
 #include "engine/render/nine_slice_sprite.h"
 #include "framework/ui/cheat/easter_egg.h"
 #include "game/dialogs/about_dialog.h"
@@ -155,8 +157,8 @@ TEST_F(SettingDialogTest, EntriesOpenTheirDialogsAboveTheSettings) {
   EXPECT_FALSE(dialog->isDismissing());
 }
 
-// A guest sees the sign-in face and gets the sign-in dialog; once it has gone the entry is
-// read again, so a signed-in player would get the sign-out dialog next.
+// A guest sees the sign-in face and gets the sign-in dialog; once that has gone the entry is
+// read again.
 TEST_F(SettingDialogTest, TheSignEntryFollowsTheAccount) {
   SettingDialog* dialog = open();
   ASSERT_NE(dialog, nullptr);
@@ -168,10 +170,33 @@ TEST_F(SettingDialogTest, TheSignEntryFollowsTheAccount) {
   ASSERT_NE(signIn, nullptr);
   EXPECT_TRUE(sent("Setting_sign_in_click"));
   EXPECT_FALSE(Settings::getBool(Settings::kRedDotSignIn, true));
+  // The player signs in while the sign-in dialog is open; when it has gone the entry shows
+  // the sign-out face, and the next tap opens the sign-out dialog.
+  AccountInfo signedIn;
+  signedIn.token = "t0k";
+  signedIn.type = AccountType::Facebook;
+  const engine::Data bytes(nlohmann::json::to_msgpack(toJson(signedIn)));
+  ASSERT_TRUE(engine::FileSystem::getInstance()->writeData(bytes, getAccountFile()));
+  AccountStore::shared()->loadData();
+  EXPECT_TRUE(byId(dialog, "sign_in_container")->isVisible()) << "not before the dialog has gone";
   tapId(signIn, "btn_close");
   settleAnimations();
   EXPECT_EQ(shown<SignInDialog>(), nullptr);
-  EXPECT_TRUE(byId(dialog, "sign_in_container")->isVisible());
+  EXPECT_FALSE(byId(dialog, "sign_in_container")->isVisible());
+  EXPECT_TRUE(byId(dialog, "sign_out_container")->isVisible());
+  h.advance(0.6f);
+  tapId(dialog, "btn_sign");
+  SignOutDialog* signOut = shown<SignOutDialog>();
+  ASSERT_NE(signOut, nullptr);
+  EXPECT_TRUE(sent("Setting_sign_out_click"));
+
+  // Signing out starts over at a fresh home scene as a guest.
+  settleAnimations();
+  tapId(signOut, "btn_sign_out");
+  h.settle();
+  EXPECT_TRUE(sent("Sign_out_confirm"));
+  EXPECT_TRUE(AccountStore::shared()->isGuest());
+  EXPECT_NE(dynamic_cast<SplashScene*>(engine::Director::getInstance()->getRunningScene()), nullptr);
 }
 
 TEST_F(SettingDialogTest, TheEasterEggIsArmedHalfASecondAfterOpening) {
