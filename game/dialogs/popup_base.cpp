@@ -4,6 +4,7 @@
 
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
 #include "engine/render/clipping_node.h"
 #include "engine/render/nine_slice_sprite.h"
 #include "framework/services/util/screen.h"
@@ -31,6 +32,10 @@ bool PopupBase::init(const engine::Size& panelSize, float delay) {
   if (!initWithColor(engine::Color4B(0, 0, 0, kLayerAlpha))) return false;
   makeContent();
   makeBackground();
+  if (!frame) {
+    engine::log("[Popup] the panel could not be made");
+    return false;
+  }
   addChild(frame);
   if (content) frame->addChild(content);
   panel::centre(frame);
@@ -41,6 +46,7 @@ bool PopupBase::init(const engine::Size& panelSize, float delay) {
 
 void PopupBase::makeBackground() {
   frame = panel::makeFrame(size);
+  if (!frame) return;
   engine::NineSliceSprite* mask = nullptr;
   if (engine::ClippingNode* body = panel::makeBody(size, mask)) {
     frame->addChild(body, -1);
@@ -86,12 +92,17 @@ void PopupBase::showExitAnimation() {
   runAction(Sequence::create(FadeOut::create(0.2f), RemoveSelf::create(true)));
 }
 
-void PopupBase::hideSelf() {
+void PopupBase::stepAside(float seconds) {
   using namespace engine;
-  panel::shrink(frame, true);
+  if (frame) {
+    frame->stopAllActions();
+    frame->runAction(Sequence::create(ScaleTo::create(seconds, 0), Hide::create()));
+  }
   stopAllActions();
   runAction(FadeOut::create(kFadeSeconds));
 }
+
+void PopupBase::hideSelf() { stepAside(0.2f); }
 
 void PopupBase::showSelf() { showEnterAnimation(0); }
 

@@ -32,8 +32,8 @@ class PopupBase : public zorva::DialogBase {
 
   std::string typeName() const override { return "PopupBase"; }
 
-  // Builds the popup and starts its pop-in after `delay`; false only when the layer cannot be
-  // initialised.
+  // Builds the popup and starts its pop-in after `delay`; false when the layer or the panel
+  // cannot be made (a missing panel picture still makes an empty panel).
   virtual bool init(const engine::Size& size, float delay);
   // Adds the title layout "layout/popup_title.xml" with {"title": text} to the panel; each call
   // adds one more, and `title` is the last. The text comes localised.
@@ -58,6 +58,9 @@ class PopupBase : public zorva::DialogBase {
   using zorva::DialogBase::showExitAnimation;
   // The panel, its body and the close button; called by init only.
   void makeBackground();
+  // The panel shrinks to nothing over `seconds` (and is hidden then) and the dim fades out over
+  // 0.3 s; the popup stays where it is in the scene.
+  void stepAside(float seconds);
 
   engine::Size size;
   engine::NineSliceSprite* frame = nullptr;

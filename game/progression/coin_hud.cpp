@@ -132,13 +132,11 @@ engine::Vec2 CoinHud::getWorldPosition() const {
 void CoinHud::setInShop(bool inShop) { zorva::setGlobalZOrderRecursively(this, inShop ? kShopGlobalZ : 0); }
 
 void CoinHud::ensureClickMask() {
-  if (!clickMask_) return;
-  engine::Node* stencil = clickMask_->getStencil();
-  if (!stencil) {
-    stencil = engine::Node::create();
-    clickMask_->setStencil(stencil);
-  }
-  stencil->removeAllChildren();
+  // The counter has neither a button background nor an icon, so the button's own mask comes
+  // back with an empty stencil; the label background gives it its shape.
+  FlatButton::ensureClickMask();
+  engine::Node* stencil = clickMask_ ? clickMask_->getStencil() : nullptr;
+  if (!stencil) return;
   if (engine::Sprite* shape = zorva::makeSpriteFromImage(kBackground)) {
     if (background_) shape->setPosition(background_->getPosition());
     stencil->addChild(shape);
