@@ -33,14 +33,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// What one listener heard, in order: "+8" for a reward of unit 8, "-8" for a failure.
-class Heard : public AdListener {
- public:
-  std::vector<std::string> outcomes;
-  void onRewardReceived(kAdUnit unit) override { outcomes.push_back("+" + std::to_string(unit)); }
-  void onRewardFailed(kAdUnit unit) override { outcomes.push_back("-" + std::to_string(unit)); }
-};
-
 class Screens : public AdScreens {
  public:
   int noNetwork = 0;
@@ -96,7 +88,7 @@ class AdManagerTest : public ::testing::Test {
   engine::test::Harness h;
   svc_test::EventRecorder events;
   engine::java::DesktopAds ads{gameAdNatives()};
-  Heard heard;
+  HeardAdOutcomes heard;
   Screens screens;
 };
 
@@ -281,7 +273,7 @@ TEST_F(AdManagerTest, OfflineWithNothingReadyShowsTheNoNetworkDialog) {
 }
 
 TEST_F(AdManagerTest, ListenersAreToldInOrderAndAsOftenAsTheyAreListed) {
-  Heard other;
+  HeardAdOutcomes other;
   manager()->addListener(&other);
   manager()->addListener(&heard);
   ads.push({true, AdAnswer::kClosedEarly});

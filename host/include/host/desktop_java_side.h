@@ -7,7 +7,8 @@
 // display-cutout insets, ad readiness); calls that would start a platform flow (links, store
 // pages, vibration, the image picker, sign-in, permissions, analytics, showing an ad) do nothing
 // and are visible in the registry's call record. A test changes one answer by redefining or
-// removing a method after install(), or installs a changed config.
+// removing a method after install(), or installs a changed config. DesktopAds (desktop_ads.h)
+// replaces isAdReady and showAd with scripted rewarded videos.
 #include <array>
 #include <cstdint>
 #include <map>

@@ -37,7 +37,8 @@ class BareJvm : public testing::Test {
 
 TEST_F(BareJvm, EveryCallGivesTheZeroValue) {
   for (const BridgeCase& c : bridgeCases()) EXPECT_EQ(c.call(), zeroOf(c.answer)) << c.method << " " << c.signature;
-  EXPECT_EQ(logcap::count("class com/vorqane/mellix/Mellix not found"), bridgeCases().size());
+  EXPECT_EQ(logcap::count("class com/vorqane/mellix/Mellix not found"), casesOf(mellix::kJavaClass));
+  EXPECT_EQ(logcap::count("class com/vorqane/ad/MellixAds not found"), casesOf(mellix::kAdsJavaClass));
 }
 
 TEST_F(BareJvm, WithoutTheHelperClassTheCutoutIsZeroAndAskedOnce) {

@@ -105,3 +105,15 @@ TEST_F(JvmExports, EveryTextTakingMethodAcceptsAnyTextEmptyAndNull) {
             "getPrivacyUrl ")
       << "unsolicited sign-in answers change no account";
 }
+
+TEST_F(JvmExports, TheAdClassesNativeMethodsAnswerAndTakeReportsNobodyAskedFor) {
+  load();
+  EXPECT_EQ(Helper::callStatic<std::string>("com/vorqane/ad/AdNativeCalls", "answers"),
+            "isRewardAd(5) false\n"
+            "isRewardAd(6) true\n"
+            "isAdEnabled false\n"
+            "canShowOpenAd 4\n"
+            "getInstalledDays 0");  // the library never launched, so no first launch is stored
+  // The library logs through its own copy of the engine, so only the calls' return is seen here.
+  EXPECT_EQ(Helper::callStatic<int32_t>("com/vorqane/ad/AdNativeCalls", "sendReports"), 9);
+}

@@ -92,11 +92,18 @@ TEST_F(Jvm, EveryBridgeCallResolvesAndItsArgumentsArrive) {
 }
 
 TEST_F(Jvm, TheJavaClassDeclaresExactlyTheMethodsTheBridgeCalls) {
-  std::set<std::string> expected;
-  for (const BridgeCase& c : bridgeCases()) expected.insert(c.method + " " + c.signature);
-  std::ostringstream joined;
-  for (const std::string& m : expected) joined << (joined.tellp() > 0 ? "\n" : "") << m;
-  EXPECT_EQ(Helper::callStatic<std::string>(kHooks, "staticMethods", "com.vorqane.mellix.Mellix"), joined.str());
+  const auto declared = [](const std::string& cls, std::set<std::string> extra = {}) {
+    std::set<std::string> expected = std::move(extra);
+    for (const BridgeCase& c : bridgeCases())
+      if (c.cls == cls) expected.insert(c.method + " " + c.signature);
+    std::ostringstream joined;
+    for (const std::string& m : expected) joined << (joined.tellp() > 0 ? "\n" : "") << m;
+    return joined.str();
+  };
+  EXPECT_EQ(Helper::callStatic<std::string>(kHooks, "staticMethods", "com.vorqane.mellix.Mellix"),
+            declared(mellix::kJavaClass));
+  EXPECT_EQ(Helper::callStatic<std::string>(kHooks, "staticMethods", "com.vorqane.ad.MellixAds"),
+            declared(mellix::kAdsJavaClass, {"getBannerHeight ()I"}));
   EXPECT_EQ(Helper::callStatic<std::string>(kHooks, "staticMethods", "org.engine.lib.EngineHelper"),
             "getSafeInsets ()[I");
 }
@@ -105,17 +112,18 @@ TEST_F(Jvm, AJavaExceptionIsClearedAndGivesTheZeroValue) {
   Helper::callStatic<void>(kHooks, "setThrowing", true);
   for (const BridgeCase& c : bridgeCases()) EXPECT_EQ(c.call(), zeroOf(c.answer)) << c.method << " " << c.signature;
   Helper::callStatic<void>(kHooks, "setThrowing", false);
-  EXPECT_EQ(logcap::count("Java exception in com/vorqane/mellix/Mellix."), bridgeCases().size());
+  EXPECT_EQ(logcap::count("Java exception in com/vorqane/mellix/Mellix."), casesOf(mellix::kJavaClass));
+  EXPECT_EQ(logcap::count("Java exception in com/vorqane/ad/MellixAds."), casesOf(mellix::kAdsJavaClass));
   EXPECT_EQ(mellix::getVersion(), "1.0.0") << "the next call runs normally";
 }
 
 TEST_F(Jvm, AMissingMethodOrClassGivesTheZeroValue) {
   EXPECT_EQ(Helper::callStatic<int64_t>(mellix::kJavaClass, "getIntConfig", "k"), 0);
   EXPECT_EQ(Helper::callStatic<std::string>(mellix::kJavaClass, "noSuchMethod"), "");
-  EXPECT_FALSE(Helper::callStatic<bool>("com/vorqane/ad/MellixAds", "isAdReady", 6));
+  EXPECT_FALSE(Helper::callStatic<bool>("com/vorqane/ad/NoSuchAds", "isAdReady", 6));
   EXPECT_TRUE(Helper::callStatic<Data>("com/vorqane/none/Nothing", "read", "a", "b").isNull());
   EXPECT_TRUE(logcap::contains("com/vorqane/mellix/Mellix.getIntConfig (Ljava/lang/String;)J not found"));
-  EXPECT_TRUE(logcap::contains("class com/vorqane/ad/MellixAds not found (static method isAdReady (I)Z)"));
+  EXPECT_TRUE(logcap::contains("class com/vorqane/ad/NoSuchAds not found (static method isAdReady (I)Z)"));
   EXPECT_EQ(takeCalls(), "");
   EXPECT_EQ(mellix::getOsVersion(), "34") << "the next call runs normally";
 }
@@ -183,4 +191,12 @@ TEST_F(Jvm, AThreadOfItsOwnIsAttachedForTheCall) {
   worker.join();
   EXPECT_EQ(version, "1.0.0");
   EXPECT_EQ(takeCalls(), "getVersion()");
+}
+
+TEST_F(Jvm, TheBannerHeightComesBackInDesignUnits) {
+  setProperty("mellixads.bannerHeight", "90");
+  mellix::setViewScaleSource([] { return std::pair<float, float>{1.0f, 1.5f}; });
+  EXPECT_EQ(mellix::getBannerHeight(), 60.0f);
+  EXPECT_EQ(takeCalls(), "getBannerHeight()");
+  mellix::setViewScaleSource(nullptr);
 }

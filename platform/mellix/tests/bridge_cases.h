@@ -103,8 +103,28 @@ inline std::vector<BridgeCase> bridgeCases() {
       {"scheduleNotification", "(II" + str + str + "Z)V", {int32_t{7}, int32_t{3600}, S("title"), S("text"), true}, {},
        voidCall([] { scheduleNotification(7, 3600, "title", "text", true); })},
       {"cancelNotification", "(I)V", {int32_t{7}}, {}, voidCall([] { cancelNotification(7); })},
+      // The advertising class. Its banner height is converted on the way (a test of its own).
+      {"isAdReady", "(I)Z", {int32_t{8}}, true, [] { return JValue{isAdReady(8)}; }, kAdsJavaClass},
+      {"showAd", "(I" + str + ")V", {int32_t{8}, S("timeout")}, {}, voidCall([] { showAd(8, "timeout"); }),
+       kAdsJavaClass},
+      {"isSubjectToGDPR", "()Z", {}, true, [] { return JValue{isSubjectToGDPR()}; }, kAdsJavaClass},
+      {"showGdprDialog", "(Z)V", {true}, {}, voidCall([] { showGdprDialog(true); }), kAdsJavaClass},
+      {"enableShowGdpr", "()V", {}, {}, voidCall([] { enableShowGdpr(); }), kAdsJavaClass},
+      {"hideBannerAd", "()V", {}, {}, voidCall([] { hideBanner(); }), kAdsJavaClass},
+      {"showBannerAd", "()V", {}, {}, voidCall([] { showBanner(); }), kAdsJavaClass},
+      {"setGameLevel", "(I)V", {int32_t{42}}, {}, voidCall([] { setGameLevelForAd(42); }), kAdsJavaClass},
+      {"getAdLTV", "()D", {}, 0.25, [] { return JValue{getAdLTV()}; }, kAdsJavaClass},
+      {"getAdTop30Count", "()I", {}, int32_t{3}, [] { return JValue{getAdTop30Count()}; }, kAdsJavaClass},
+      {"showAdDebugUI", "()V", {}, {}, voidCall([] { showAdDebugUI(); }), kAdsJavaClass},
   };
   return c;
+}
+
+// How many of the cases call the class.
+inline size_t casesOf(const std::string& cls) {
+  size_t n = 0;
+  for (const BridgeCase& c : bridgeCases()) n += c.cls == cls ? 1 : 0;
+  return n;
 }
 
 // The zero value of the answer's type: what a missing method or a Java exception gives.

@@ -75,7 +75,8 @@ TEST_F(Bridge, AMissingMethodGivesTheZeroValueAndIsLogged) {
 
 TEST_F(Bridge, AMissingClassGivesTheZeroValue) {
   for (const BridgeCase& c : bridgeCases()) EXPECT_EQ(c.call(), zeroOf(c.answer)) << describe(c);
-  EXPECT_EQ(logcap::count("class com/vorqane/mellix/Mellix not found"), bridgeCases().size());
+  EXPECT_EQ(logcap::count("class com/vorqane/mellix/Mellix not found"), casesOf(mellix::kJavaClass));
+  EXPECT_EQ(logcap::count("class com/vorqane/ad/MellixAds not found"), casesOf(mellix::kAdsJavaClass));
 }
 
 TEST_F(Bridge, AJavaExceptionIsClearedAndGivesTheZeroValue) {
@@ -242,4 +243,24 @@ TEST_F(Bridge, TheFinishedLevelCountReachesTheAdvertisingClass) {
   mellix::setGameLevelForAd(42);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(std::get<int32_t>(seen[0]), 42);
+}
+
+TEST_F(Bridge, TheBannerHeightIsInDesignUnits) {
+  reg().define(mellix::kAdsJavaClass, "getBannerHeight", "()I", [](const auto&) { return JValue{int32_t{150}}; });
+  EXPECT_EQ(mellix::getBannerHeight(), 150.0f) << "no view yet: a scale of 1";
+  mellix::setViewScaleSource([] { return std::pair<float, float>{3.0f, 1.5f}; });
+  EXPECT_EQ(mellix::getBannerHeight(), 100.0f);
+  mellix::setViewScaleSource([] { return std::pair<float, float>{1.0f, 0.0f}; });
+  EXPECT_EQ(mellix::getBannerHeight(), 150.0f) << "a scale that cannot divide counts as 1";
+  mellix::setViewScaleSource(nullptr);
+  reg().clear();
+  EXPECT_EQ(mellix::getBannerHeight(), 0.0f);
+}
+
+TEST_F(Bridge, ConsentIsGrantedAndRevokedOnTheJavaSideAlone) {
+  DesktopJavaSide(DesktopJavaConfig{}).install();
+  reg().clearCalls();
+  mellix::grantGdprConsent();
+  mellix::revokeGdprConsent();
+  EXPECT_TRUE(reg().calls().empty());
 }
