@@ -78,8 +78,8 @@ void PrivacyDialog::onTouchEnded(engine::Touch* touch, engine::Event* event) {
 bool PrivacyDialog::handleClickLink(engine::Touch* touch, const std::string& address) {
   if (!richText) return false;
   // A link that wraps is one label per line; a touch on any of them opens it.
-  for (engine::Label* piece : richText->linkLabels(address)) {
-    if (!containEvent(piece, touch)) continue;
+  for (engine::Label* label : richText->linkLabels(address)) {
+    if (!containEvent(label, touch)) continue;
     engine::log("open : %s", address.c_str());
     mellix::openLink(address);
     return true;

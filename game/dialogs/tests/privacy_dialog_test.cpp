@@ -25,9 +25,9 @@ class PrivacyDialogTest : public settings_test::SettingsTest {
     return dialog;
   }
   engine::Vec2 linkCentre(PrivacyDialog* dialog, const std::string& address) {
-    const std::vector<engine::Label*> pieces = dialog->getRichText()->linkLabels(address);
-    EXPECT_FALSE(pieces.empty()) << address;
-    return pieces.empty() ? engine::Vec2() : h.worldCenter(pieces.front());
+    const std::vector<engine::Label*> labels = dialog->getRichText()->linkLabels(address);
+    EXPECT_FALSE(labels.empty()) << address;
+    return labels.empty() ? engine::Vec2() : h.worldCenter(labels.front());
   }
 
   std::vector<int> results;
