@@ -55,6 +55,14 @@ void AppDelegate::initContextAttributes() {
   engine::GLView::setContextAttributes({8, 8, 8, 8, 24, 8, 0});
 }
 
+const std::vector<engine::LanguageType>& AppDelegate::offeredLanguages() {
+  using L = engine::LanguageType;
+  static const std::vector<L> langs = {L::English, L::Japanese, L::Korean,  L::Portuguese,
+                                       L::French,  L::German,   L::Spanish, L::Russian,
+                                       L::Chinese, L::ChineseTraditional, L::Italian, L::Dutch};
+  return langs;
+}
+
 bool AppDelegate::onLaunch() {
   // The seams go in before anything can reach them; the deployment's addresses and attribution
   // tokens before the first event or request.
@@ -64,10 +72,7 @@ bool AppDelegate::onLaunch() {
   engine::FileSystem::getInstance()->setMissingFilePopups(false);
   Stats::onAppLaunch();
   UserTimeTracker::onAppLaunch();
-  using L = engine::LanguageType;
-  zorva::setSupportedLangs({L::English, L::Japanese, L::Korean, L::Portuguese, L::French, L::German,
-                            L::Spanish, L::Russian, L::Chinese, L::ChineseTraditional, L::Italian,
-                            L::Dutch});
+  zorva::setSupportedLangs(offeredLanguages());
   zorva::loadStrings();
 
   engine::Director* director = engine::Director::getInstance();

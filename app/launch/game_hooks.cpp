@@ -1,12 +1,14 @@
 #include "app/launch/game_hooks.h"
 
+#include "app/launch/splash_scene.h"
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
-#include "game/dialogs/buy_virtual_item_dialog.h"
-#include "game/play/tool_offer.h"
 #include "framework/ui/dialog/factories.h"
+#include "game/dialogs/buy_virtual_item_dialog.h"
 #include "game/dialogs/game_play_flow.h"
+#include "game/dialogs/home_scene_hook.h"
+#include "game/play/tool_offer.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
@@ -20,6 +22,8 @@
 namespace {
 
 void playButtonClick() { Sounds::playEffect(Sounds::kClick, false); }
+
+engine::Scene* freshHomeScene() { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); }
 
 // The server keeps the player's language with the user information.
 class UserInfoOnLanguageChange final : public zorva::LanguageChangeListener {
@@ -49,6 +53,7 @@ void installGameHooks() {
   AccountStore::install();
   zorva::setClickSoundPlayer(playButtonClick);
   registerGameElementTypes();
+  setHomeSceneMaker(freshHomeScene);
   // Installing twice must not tell the tracker twice.
   zorva::removeLanguageChangeListener(&languageListener);
   zorva::registerLanguageChangeListener(&languageListener);

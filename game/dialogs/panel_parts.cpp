@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/actions/action_instant.h"
+#include "engine/actions/action_interval.h"
 #include "engine/base/log.h"
 #include "engine/render/clipping_node.h"
 #include "engine/render/nine_slice_sprite.h"
@@ -65,5 +67,27 @@ void layoutBody(engine::ClippingNode* clip, engine::NineSliceSprite* mask, const
 }
 
 void centre(engine::Node* node) { zorva::Align(node).centerX(0).centerY(0); }
+
+void popIn(engine::Node* frame, float delay) {
+  using namespace engine;
+  if (!frame) return;
+  frame->stopAllActions();
+  frame->setOpacity(0);
+  frame->setScale(0);
+  frame->setVisible(false);
+  frame->runAction(Spawn::create(Sequence::create(DelayTime::create(delay), Show::create(), ScaleTo::create(0, 0.2f),
+                                                  ScaleTo::create(0.16f, 1.15f), ScaleTo::create(0.16f, 1.0f)),
+                                 FadeIn::create(0.3f)));
+}
+
+void shrink(engine::Node* frame, bool hide) {
+  using namespace engine;
+  if (!frame) return;
+  frame->stopAllActions();
+  if (hide)
+    frame->runAction(Sequence::create(ScaleTo::create(0.2f, 0), Hide::create()));
+  else
+    frame->runAction(ScaleTo::create(0.2f, 0));
+}
 
 }  // namespace panel

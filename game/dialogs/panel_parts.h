@@ -22,4 +22,12 @@ void layoutBody(engine::ClippingNode* clip, engine::NineSliceSprite* mask, const
 // Centres the node in its parent (in the visible area when the parent has no size).
 void centre(engine::Node* node);
 
+// The panel's motions. popIn: from scale 0 and transparent, after `delay` to 0.2 at once, 1.15
+// and 1 over 0.16 s each while it fades in over 0.3 s (the fade starts at once). While its scale
+// is 0 the panel is hidden as well: a button of a panel shrunk to nothing would take a touch
+// anywhere. shrink: to scale 0 over 0.2 s; `hide` hides it at the end. Each stops the panel's
+// motion under way first.
+void popIn(engine::Node* frame, float delay);
+void shrink(engine::Node* frame, bool hide);
+
 }  // namespace panel

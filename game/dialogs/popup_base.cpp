@@ -77,17 +77,8 @@ void PopupBase::setTitle(const std::string& text) {
 
 void PopupBase::showEnterAnimation(float delay) {
   using namespace engine;
-  if (frame) {
-    // A pop-in that follows a hide replaces the shrink still under way. While its scale is 0 the
-    // panel is hidden as well: a button of a panel shrunk to nothing would take a touch anywhere.
-    frame->stopAllActions();
-    frame->setOpacity(0);
-    frame->setScale(0);
-    frame->setVisible(false);
-    frame->runAction(Spawn::create(Sequence::create(DelayTime::create(delay), Show::create(), ScaleTo::create(0, 0.2f),
-                                                    ScaleTo::create(0.16f, 1.15f), ScaleTo::create(0.16f, 1.0f)),
-                                   FadeIn::create(kFadeSeconds)));
-  }
+  // A pop-in that follows a hide replaces the shrink still under way.
+  panel::popIn(frame, delay);
   setOpacity(0);
   stopAllActions();
   runAction(Sequence::create(DelayTime::create(delay), FadeTo::create(0.15f, bgOpacity)));
@@ -95,10 +86,7 @@ void PopupBase::showEnterAnimation(float delay) {
 
 void PopupBase::showExitAnimation() {
   using namespace engine;
-  if (frame) {
-    frame->stopAllActions();
-    frame->runAction(ScaleTo::create(0.2f, 0));
-  }
+  panel::shrink(frame, false);
   // A pop-in still waiting for its delay must not fade the layer back in.
   stopAllActions();
   runAction(Sequence::create(FadeOut::create(0.2f), RemoveSelf::create(true)));

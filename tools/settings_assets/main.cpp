@@ -5,19 +5,14 @@
 //
 //   settings_assets <assets folder>           writes the files (they are kept in the repository)
 //   settings_assets --check <assets folder>   answers 1 when a kept picture differs from what it would write
-#include <webp/decode.h>
-#include <webp/encode.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/common/webp_picture.h"
 
 namespace {
 
@@ -85,42 +80,13 @@ std::vector<Png> pngs() {
 
 // World n: a tile of its own colour with a lighter frame.
 Picture world(int n) {
-  const Rgba colours[kWorlds] = {{232, 120, 96, 255},  {120, 180, 232, 255}, {150, 210, 120, 255},
-                                 {236, 196, 90, 255},  {190, 140, 220, 255}, {96, 200, 190, 255},
-                                 {230, 150, 190, 255}};
+  const Rgba colours[kWorlds] = {{232, 120, 96, 255},  {120, 180, 232, 255}, {150, 210, 120, 255}, {236, 196, 90, 255},
+                                 {190, 140, 220, 255}, {96, 200, 190, 255},  {230, 150, 190, 255}};
   Picture pic = rounded(kWorldSide, kWorldSide, 24, Rgba{250, 240, 226, 255});
   const Rgba c = colours[(n - 1) % kWorlds];
   for (int y = 16; y < kWorldSide - 16; ++y)
     for (int x = 16; x < kWorldSide - 16; ++x) pic.set(x, y, c);
   return pic;
-}
-
-// Lossless, so the kept file decodes to exactly these pixels.
-bool writeWebp(const std::string& path, const Picture& pic) {
-  uint8_t* out = nullptr;
-  const size_t size = WebPEncodeLosslessRGBA(pic.pixels.data(), pic.width, pic.height, pic.width * 4, &out);
-  bool ok = size > 0;
-  if (ok) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out), static_cast<std::streamsize>(size));
-    ok = static_cast<bool>(file);
-  }
-  WebPFree(out);
-  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  return ok;
-}
-
-// The same when the kept file decodes to the same pixels, whatever its compression.
-bool sameWebp(const std::string& path, const Picture& pic) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  int w = 0, h = 0;
-  uint8_t* pixels = bytes.empty() ? nullptr : WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h);
-  const bool same = pixels && w == pic.width && h == pic.height &&
-                    std::equal(pic.pixels.begin(), pic.pixels.end(), pixels);
-  WebPFree(pixels);
-  if (!same) std::fprintf(stderr, "%s differs from the generated picture\n", path.c_str());
-  return same;
 }
 
 bool makeFolder(const std::string& path) {
@@ -144,7 +110,7 @@ int main(int argc, char** argv) {
     const std::string path = args.root + "worlds/" + std::to_string(n) + ".webp";
     const Picture pic = world(n);
     if (!args.check) makeFolder(path);
-    ok = (args.check ? sameWebp(path, pic) : writeWebp(path, pic)) && ok;
+    ok = (args.check ? tools::sameWebp(path, pic) : tools::writeWebp(path, pic)) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -4,21 +4,16 @@
 
 #include <string>
 
+#include "dialog_support.h"
 #include "engine/render/nine_slice_sprite.h"
 #include "engine/render/sprite.h"
 #include "framework/ui/layout/custom_node_maker.h"
 #include "framework/ui/layout/xml_layout.h"
-#include "settings_support.h"
 
 namespace {
 
-class SwitcherTest : public settings_test::DialogTest {
+class SwitcherTest : public dialogs_test::DialogTest {
  protected:
-  void SetUp() override {
-    DialogTest::SetUp();
-    scene = runPlainScene();
-  }
-
   Switcher* fromLayout(const std::string& xml) {
     zorva::CustomNodeMaker maker;
     return dynamic_cast<Switcher*>(maker.makeNode(scene, zorva::xmlTextToJson(xml, nullptr)));
@@ -33,8 +28,6 @@ class SwitcherTest : public settings_test::DialogTest {
     EXPECT_FLOAT_EQ(s->getKnob()->getPosition().y, 29);
     EXPECT_EQ(s->getOnTrack()->getOpacity(), on ? 255 : 0);
   }
-
-  engine::Scene* scene = nullptr;
 };
 
 TEST_F(SwitcherTest, ANewSwitchIsOnAndATapSlidesItOffAndBack) {
@@ -47,20 +40,20 @@ TEST_F(SwitcherTest, ANewSwitchIsOnAndATapSlidesItOffAndBack) {
   EXPECT_EQ(s->getOnTrack()->getContentSize(), engine::Size(130, 64));
   expectAtRest(s, true);
 
-  h().tapNode(s);
-  h().step();
+  h.tapNode(s);
+  h.step();
   EXPECT_FALSE(s->getStatus());
   EXPECT_GT(s->getKnob()->getPosition().x, 32);  // on its way, not jumped
-  h().advance(0.2f);
+  h.advance(0.2f);
   expectAtRest(s, false);
 
   // A second tap inside the click mute does nothing; after it the switch turns back on.
-  h().tapNode(s);
-  h().advance(0.2f);
+  h.tapNode(s);
+  h.advance(0.2f);
   expectAtRest(s, false);
-  h().advance(0.5f);
-  h().tapNode(s);
-  h().advance(0.2f);
+  h.advance(0.5f);
+  h.tapNode(s);
+  h.advance(0.2f);
   expectAtRest(s, true);
 }
 
@@ -68,18 +61,18 @@ TEST_F(SwitcherTest, SetStatusMidSlideEndsAtTheNewEnd) {
   Switcher* s = Switcher::create();
   scene->addChild(s);
   s->setStatus(false, true);
-  h().advance(0.05f);
+  h.advance(0.05f);
   const float midway = s->getKnob()->getPosition().x;
   EXPECT_LT(midway, 98);
   EXPECT_GT(midway, 32);
   s->setStatus(true, true);
-  h().advance(0.2f);
+  h.advance(0.2f);
   expectAtRest(s, true);
 
   s->setStatus(false, false);
   expectAtRest(s, false);
   s->setStatus(false, true);  // already off: stays put
-  h().advance(0.2f);
+  h.advance(0.2f);
   expectAtRest(s, false);
 }
 
@@ -89,8 +82,8 @@ TEST_F(SwitcherTest, AnOwnersHandlerReplacesTheSelfToggle) {
   s->setPosition(200, 200);
   int clicks = 0;
   s->setCallBack([&] { ++clicks; });
-  h().tapNode(s);
-  h().advance(0.2f);
+  h.tapNode(s);
+  h.advance(0.2f);
   EXPECT_EQ(clicks, 1);
   expectAtRest(s, true);
 }
@@ -110,7 +103,7 @@ TEST_F(SwitcherTest, TheLayoutElementBuildsAnOnSwitchWhateverItsKeys) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getParent(), scene);
     expectAtRest(s, true);
-    h().advance(0.6f);
+    h.advance(0.6f);
     expectAtRest(s, true);
     s->removeFromParent();
   }
@@ -121,8 +114,8 @@ TEST_F(SwitcherTest, TheLayoutElementBuildsAnOnSwitchWhateverItsKeys) {
   EXPECT_EQ(placed->getPosition(), engine::Vec2(100, 50));
   EXPECT_FLOAT_EQ(placed->getScale(), 2);
   EXPECT_EQ(placed->getContentSize(), engine::Size(130, 64));
-  h().tapNode(placed);
-  h().advance(0.2f);
+  h.tapNode(placed);
+  h.advance(0.2f);
   expectAtRest(placed, false);
 }
 
