@@ -12,6 +12,7 @@
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "framework/services/config/deployment.h"
+#include "framework/services/db/base_db_helper.h"
 #include "framework/services/i18n/localization.h"
 #include "game/social/ad_manager.h"
 #include "platform/mellix/mellix.h"
@@ -62,6 +63,8 @@ bool AppDelegate::onLaunch() {
   zorva::loadDeployment();
 
   engine::FileSystem::getInstance()->setMissingFilePopups(false);
+  // The game's databases live in the writable folder; nothing opens one before this line.
+  zorva::BaseDbHelper::setFolder(engine::FileSystem::getInstance()->writableFolder());
   Stats::onAppLaunch();
   UserTimeTracker::onAppLaunch();
   using L = engine::LanguageType;

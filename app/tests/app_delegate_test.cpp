@@ -182,7 +182,7 @@ TEST_F(LaunchTest, LaunchRunsItsStepsInOrder) {
   auto* home = dynamic_cast<SplashScene*>(h.runningScene());
   ASSERT_NE(home, nullptr) << "the home scene is the first scene";
   EXPECT_NE(h.find("splash_bg"), nullptr);
-  EXPECT_FALSE(SplashScene::isResourceLoaded());
+  EXPECT_NE(h.find("loading"), nullptr) << "the first home scene of a process shows the loading layout";
 }
 
 // The design area keeps the frame's aspect ratio with at least 750 x 1334 design units, and the
