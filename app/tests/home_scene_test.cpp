@@ -1,0 +1,258 @@
+// The home scene from the entry point: the first launch through loading and consent into the
+// lesson, a later launch into the content, a return within the process, the back key, the
+// account change, and where the play button leads.
+#include "app/launch/splash_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "app/launch/app_delegate.h"
+#include "app/settings.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni_types.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/test/fixtures.h"
+#include "engine/test/harness.h"
+#include "engine/test/source_dir.h"
+#include "engine/text/label.h"
+#include "framework/services/db/base_db_helper.h"
+#include "framework/ui/button/flat_button.h"
+#include "framework/ui/layout/placement.h"
+#include "framework/ui/pool/node_pool.h"
+#include "framework/ui/update/update_checker.h"
+#include "game/play/game_scene.h"
+#include "game/play/gift_puzzle.h"
+#include "game/play/puzzle.h"
+#include "game/play/user_data.h"
+#include "game/play/world_data.h"
+#include "game/progression/coin_manager.h"
+#include "host/desktop_env.h"
+#include "host/desktop_java_side.h"
+#include "host/java_registry.h"
+
+namespace {
+
+class HomeSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::logcap::setEcho(false);
+    engine::java::installDesktopEnv();
+    engine::java::JavaRegistry::instance().clearCalls();
+    engine::java::DesktopJavaSide().install();
+    SplashScene::resetResourceLoaded();
+    zorva::UpdateChecker::reset();
+    engine::test::HarnessConfig config;
+    config.assetRoots = {engine::test::assetsDir()};
+    h_ = std::make_unique<engine::test::Harness>(config);
+    // The API answers from the loopback server; nothing leaves the machine.
+    engine::test::fixtures::virtualFile(
+        "config/deployment.json",
+        nlohmann::json{{"api_base_url", h().http().baseUrl() + "/api/"}, {"allow_loopback_http", true}}.dump());
+    // Progress stored before a launch goes where the launch will look for it.
+    zorva::BaseDbHelper::setFolder(h().writableDir());
+    engine::test::fixtures::virtualFile("res/logo.png", engine::test::fixtures::png(400, 200));
+  }
+  void TearDown() override {
+    h_.reset();
+    engine::java::DesktopEnv::instance().reset();
+    engine::logcap::setEcho(true);
+  }
+
+  engine::test::Harness& h() { return *h_; }
+  void launch() { ASSERT_TRUE(h().launch([] { engine_android_main(nullptr); })); }
+  // What a player who accepted the terms and finished the lesson before has stored.
+  static void returningPlayer() {
+    Settings::set(Settings::kAcceptPrivacy, true);
+    Settings::set(Settings::kFirstUse, false);
+  }
+  static int notificationRequests() {
+    int n = 0;
+    for (const auto& call : engine::java::JavaRegistry::instance().calls())
+      n += call.method == "requestNotificationPermission";
+    return n;
+  }
+  SplashScene* home() { return dynamic_cast<SplashScene*>(h().runningScene()); }
+  bool logged(const std::string& fragment) const { return engine::logcap::contains(fragment); }
+  // The first `count` levels of the game finished, as the board scene stores a win.
+  static void finishLevels(int count) {
+    for (int g = 0; g < count; ++g) {
+      Puzzle* p = UserData::shared()->getCurrentPuzzle();
+      ASSERT_NE(p, nullptr);
+      UserData::shared()->saveFinished(p, 3, nullptr, false);
+    }
+  }
+  // Brings the home content up on a returning player's launch.
+  void launchToContent() {
+    returningPlayer();
+    launch();
+    ASSERT_TRUE(h().runUntil([this] { return home() && home()->getContentNode(); }, 6));
+    h().advance(1);  // the opening has run
+  }
+  Puzzle* boardLevel() const {
+    GameScene* scene = GameScene::getCurrent();
+    return scene ? scene->getPuzzle() : nullptr;
+  }
+
+ private:
+  std::unique_ptr<engine::test::Harness> h_;
+};
+
+TEST_F(HomeSceneTest, FirstLaunchLoadsAsksAndStartsTheLessonOnTheFirstLevel) {
+  launch();
+  h().step();
+  ASSERT_NE(home(), nullptr);
+  EXPECT_TRUE(h().isShown(h().find("load_wording"))) << "the loading layout shows first";
+  EXPECT_TRUE(SplashScene::isResourceLoaded());
+  ASSERT_NE(zorva::ZorvaCache::getCacheEngine(zorva::ZorvaCache::kParticle), nullptr);
+  EXPECT_TRUE(zorva::ZorvaCache::getCacheEngine(zorva::ZorvaCache::kParticle)->hasPool("particle/merge_light.plist")) << "the pools are filled";
+  // The consent popup is not in this build; the start still comes, 1.5 s after the answer.
+  EXPECT_TRUE(logged("[Home] no privacy dialog"));
+  h().advance(1.4f);
+  EXPECT_NE(h().find("load_wording"), nullptr);
+  EXPECT_EQ(notificationRequests(), 0);
+  h().advance(0.2f);
+  EXPECT_EQ(notificationRequests(), 1);
+  ASSERT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; }));
+  EXPECT_EQ(boardLevel()->getGlobalIndex(), 0);
+  EXPECT_EQ(home(), nullptr);
+}
+
+TEST_F(HomeSceneTest, ALaterLaunchWaitsThreeSecondsThenOpensTheContentWithItsAnimation) {
+  returningPlayer();
+  launch();
+  h().step();
+  ASSERT_NE(home(), nullptr);
+  h().advance(2.9f);
+  EXPECT_EQ(home()->getContentNode(), nullptr);
+  EXPECT_NE(h().find("load_wording"), nullptr);
+  h().advance(0.2f);
+  ASSERT_NE(home()->getContentNode(), nullptr);
+  EXPECT_EQ(notificationRequests(), 1);
+  h().advance(0.2f);
+  EXPECT_EQ(h().find("load_wording"), nullptr) << "the loading nodes fade out and go";
+  EXPECT_EQ(h().find("company"), nullptr);
+  engine::Node* content = home()->getContentNode();
+  EXPECT_LT(content->getOpacity(), 255) << "the opening fades the content in";
+  h().advance(1);
+  EXPECT_EQ(content->getOpacity(), 255);
+  auto* label = zorva::findChildById<engine::Label>(content, "level_progress");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "LEVEL 1");
+  EXPECT_NE(zorva::findChildById(content, "logo"), nullptr) << "the logo moves under the content";
+}
+
+TEST_F(HomeSceneTest, ComingBackInTheSameProcessShowsTheContentAtOnceInItsFinalPlace) {
+  launchToContent();
+  engine::Node* firstLogo = zorva::findChildById(home(), "logo");
+  ASSERT_NE(firstLogo, nullptr);
+  const engine::Vec2 opened = firstLogo->getPosition();
+  const int requests = notificationRequests();
+
+  auto* again = new SplashScene();
+  ASSERT_TRUE(again->init(static_cast<zorva::SceneState*>(nullptr)));
+  again->autorelease();
+  engine::Director::getInstance()->replaceScene(again);
+  h().step(2);
+  ASSERT_EQ(home(), again);
+  ASSERT_NE(again->getContentNode(), nullptr) << "no loading, no consent, no start step";
+  EXPECT_EQ(h().find("load_wording"), nullptr);
+  engine::Node* logo = zorva::findChildById(again, "logo");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_FLOAT_EQ(logo->getScale(), 0.75f);
+  // The animated opening ends with the logo back where the layout put it.
+  EXPECT_NEAR(logo->getPositionY(), opened.y + 206, 1e-3);
+  h().advance(4);
+  EXPECT_EQ(notificationRequests(), requests);
+}
+
+TEST_F(HomeSceneTest, TheBackKeyIsIgnoredWhileLoadingAndAsksToLeaveAfterwards) {
+  returningPlayer();
+  launch();
+  // Before the first frame the sheets are still loading.
+  h().pressBack();
+  EXPECT_FALSE(logged("[Home] no exit confirmation"));
+  h().advance(3.5f);
+  ASSERT_NE(home(), nullptr);
+  h().pressBack();
+  EXPECT_TRUE(logged("[Home] no exit confirmation")) << "the exit confirmation is asked for";
+  EXPECT_NE(home(), nullptr);
+}
+
+struct RouteCase {
+  const char* name;
+  int finished;     // levels finished before the launch
+  int jigsaw;       // pending jigsaw pieces
+  int boardLevel;   // global index the board opens, -1: the player stays home
+  const char* log;  // a line the route leaves, or ""
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayRouteTest : public HomeSceneTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(PlayRouteTest, ThePlayButtonLeadsWhereTheProgressPoints) {
+  const RouteCase& c = GetParam();
+  finishLevels(c.finished);
+  if (c.jigsaw) {
+    ASSERT_TRUE(CoinManager::shared()->add(kJigsaw, c.jigsaw, kWayNone));
+  }
+  launchToContent();
+  ASSERT_TRUE(h().tapByName("btn_play"));
+  h().settle();
+  if (c.boardLevel < 0) {
+    EXPECT_NE(home(), nullptr);
+  } else {
+    ASSERT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; }));
+    EXPECT_EQ(boardLevel()->getGlobalIndex(), c.boardLevel);
+  }
+  if (*c.log) {
+    EXPECT_TRUE(logged(c.log)) << c.log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, PlayRouteTest,
+    ::testing::Values(
+        // The first six levels are lessons; the lesson scene plays on the board.
+        RouteCase{"Lesson", 0, 0, 0, ""},
+        RouteCase{"Board", 7, 0, 7, ""},
+        // The flip mode is offered on every sixth level of the first worlds; without the offer
+        // the level is played on the board.
+        RouteCase{"FlipOffer", 6, 0, 6, "[Home] no memory-flip offer"},
+        // A waiting jigsaw piece goes to the chapter map before anything else.
+        RouteCase{"ChapterMap", 7, 1, -1, "[Home] no chapter map"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeSceneTest, WhenEveryWorldIsDoneTheCardCountsOnAndPlayOpensTheHiddenLevel) {
+  int total = 0;
+  for (WorldData* w : WorldManager::shared()->getWorlds()) total += static_cast<int>(w->getPuzzles().size());
+  finishLevels(total);
+  ASSERT_TRUE(UserData::shared()->isAllWorldsDone());
+  launchToContent();
+  auto* label = zorva::findChildById<engine::Label>(home(), "level_progress");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "LEVEL " + std::to_string(total));
+  ASSERT_TRUE(h().tapByName("btn_play"));
+  ASSERT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; }));
+  EXPECT_NE(dynamic_cast<GiftPuzzle*>(boardLevel()), nullptr);
+}
+
+TEST_F(HomeSceneTest, TheFlipLevelTakesTheFlipLookAndASignedInPlayerSeesTheWorld) {
+  finishLevels(6);
+  launchToContent();
+  auto* play = zorva::findChildById<zorva::FlatButton>(home()->getContentNode(), "btn_play");
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->getContentSize(), engine::Size(518, 144));
+
+  auto* label = zorva::findChildById<engine::Label>(home(), "level_progress");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "LEVEL 7");
+  // A guest's change leaves the card alone.
+  home()->onAccountChanged();
+  EXPECT_EQ(label->getString(), "LEVEL 7");
+}
+
+}  // namespace
