@@ -8,6 +8,7 @@
 #include "app/sounds.h"
 #include "engine/base/log.h"
 #include "engine/jni/jni_types.h"
+#include "engine/platform/device.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
@@ -72,6 +73,11 @@ bool AppDelegate::onLaunch() {
                             L::Spanish, L::Russian, L::Chinese, L::ChineseTraditional, L::Italian,
                             L::Dutch});
   zorva::loadStrings();
+  // The engine reads a language it does not know as English; say so, since nothing else will.
+  const std::string deviceCode = engine::Device::languageCode();
+  if (deviceCode.rfind("en", 0) != 0 &&
+      engine::deviceLanguageFromLocale(deviceCode, engine::Device::fullLocale()) == L::English)
+    engine::log("[App] the device language \"%s\" is not known; the game's texts are in English", deviceCode.c_str());
 
   engine::Director* director = engine::Director::getInstance();
   engine::GLView* view = director->getView();

@@ -3,6 +3,7 @@
 // only frames and touches at the tiles' screen positions, by a bot at a human pace; one result
 // line per level and, on request, a journal of everything that happened.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct BoardRunOptions {
@@ -13,7 +14,37 @@ struct BoardRunOptions {
   float secondsPerPair = 1.5f;
   float frameTime = 1.f / 60;
   std::string journal;  // empty: none
+  // Runs after every frame when set.
+  std::function<void()> afterFrame;
 };
 
 // Answers 0 when every level was played to its end, 1 when one could not be started or stuck.
 int runBoardLevels(const std::string& assets, const BoardRunOptions& options);
+
+class Puzzle;
+
+// The bot of the board runs for a game that reached its board scene by itself: it steps the
+// frames, writes the journal and plays whatever level the board scene has.
+class BoardBot {
+ public:
+  explicit BoardBot(const BoardRunOptions& options);
+  ~BoardBot();
+  BoardBot(const BoardBot&) = delete;
+  BoardBot& operator=(const BoardBot&) = delete;
+
+  // One frame; the journal hears the scene changes.
+  void frame();
+  // A tap at a world position (design units, y up), through the view as a finger's would come.
+  void tapWorld(float x, float y);
+  // Plays the running (or incoming) board scene's level to its end and prints its result line;
+  // false when it got stuck or the board never came.
+  bool playRunningLevel();
+
+  int played() const;
+  int won() const;
+  int stars() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
