@@ -25,6 +25,7 @@
 #include "host/desktop_java_side.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
+#include "tools/sim/offline_api.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ class LaunchTest : public ::testing::Test {
     engine::logcap::setEcho(true);
   }
   bool launch(engine::test::Harness& h) {
+    // The home scene's first requests go to the loopback server, not out of the machine.
+    pointApiAt(h.http().baseUrl() + "/api/");
     return h.launch([] { engine_android_main(nullptr); });
   }
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -32,6 +33,7 @@
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
 #include "host/java_registry.h"
+#include "tools/sim/offline_api.h"
 
 namespace {
 
@@ -44,13 +46,11 @@ class HomeSceneTest : public ::testing::Test {
     engine::java::DesktopJavaSide().install();
     SplashScene::resetResourceLoaded();
     zorva::UpdateChecker::reset();
-    engine::test::HarnessConfig config;
+    engine::test::HarnessConfig config = harnessConfig();
     config.assetRoots = {engine::test::assetsDir()};
     h_ = std::make_unique<engine::test::Harness>(config);
     // The API answers from the loopback server; nothing leaves the machine.
-    engine::test::fixtures::virtualFile(
-        "config/deployment.json",
-        nlohmann::json{{"api_base_url", h().http().baseUrl() + "/api/"}, {"allow_loopback_http", true}}.dump());
+    pointApiAt(h().http().baseUrl() + "/api/");
     // Progress stored before a launch goes where the launch will look for it.
     zorva::BaseDbHelper::setFolder(h().writableDir());
     engine::test::fixtures::virtualFile("res/logo.png", engine::test::fixtures::png(400, 200));
@@ -61,6 +61,7 @@ class HomeSceneTest : public ::testing::Test {
     engine::logcap::setEcho(true);
   }
 
+  virtual engine::test::HarnessConfig harnessConfig() const { return {}; }
   engine::test::Harness& h() { return *h_; }
   void launch() { ASSERT_TRUE(h().launch([] { engine_android_main(nullptr); })); }
   // What a player who accepted the terms and finished the lesson before has stored.
@@ -254,5 +255,94 @@ TEST_F(HomeSceneTest, TheFlipLevelTakesTheFlipLookAndASignedInPlayerSeesTheWorld
   home()->onAccountChanged();
   EXPECT_EQ(label->getString(), "LEVEL 7");
 }
+
+// A damaged file at start: the game still starts, goes on to its start step and from the home
+// content into a level, with a line in the log where the damage is noticed.
+struct DamageCase {
+  const char* name;
+  const char* file;
+  bool asset;        // true: a shipped file (overlaid), false: one in the writable folder
+  const char* text;  // what the file holds instead
+  const char* log;   // the line that tells of it; "" when the file is taken as it is
+  bool plays = true;  // whether the home scene can still lead into a level
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStartTest : public HomeSceneTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedStartTest, TheGameStillStartsAndPlays) {
+  const DamageCase& c = GetParam();
+  returningPlayer();
+  if (c.asset) {
+    engine::test::fixtures::virtualFile(c.file, c.text);
+  } else {
+    h().settings().flush();
+    std::ofstream(h().writablePath(c.file), std::ios::binary | std::ios::trunc) << c.text;
+    h().restart();  // the damage is what the next process finds
+  }
+  launch();
+  h().advance(3.5f);
+  EXPECT_EQ(notificationRequests(), 1) << "the start step ran";
+  if (home() && home()->getContentNode()) {
+    ASSERT_TRUE(h().tapByName("btn_play"));
+  }
+  if (c.plays) {
+    EXPECT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; })) << "a level is played";
+  } else {
+    h().advance(1);
+    EXPECT_NE(home(), nullptr) << "the home scene stays";
+  }
+  if (*c.log) {
+    EXPECT_TRUE(logged(c.log)) << c.log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedStartTest,
+    ::testing::Values(
+        DamageCase{"GameDb", "game.db", false, "not a database at all, just text", "[DB]"},
+        DamageCase{"PropertiesDb", "properties.db", false, "garbage garbage garbage", "[DB]"},
+        DamageCase{"Settings", "settings.json", false, "{\"acceptPrivacy\": tru", "is not a settings file"},
+        DamageCase{"Guid", "guid", false, "\xff\xfe\x01 not a guid", ""},
+        DamageCase{"Strings", "i18n/en.json", true, "{\"LEVEL %d\": ", "cannot parse the string table"},
+        // Without its content the home scene has no play button to lead anywhere.
+        DamageCase{"HomeLayout", "layout/splash_content.xml", true, "<Container", "the home content could not be built",
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A device the game was not made for: the game starts, says so, and reaches its start step.
+struct DeviceCase {
+  const char* name;
+  engine::Size frame;
+  const char* locale;
+  const char* log;
+};
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+
+class OddDeviceTest : public HomeSceneTest, public ::testing::WithParamInterface<DeviceCase> {
+ protected:
+  engine::test::HarnessConfig harnessConfig() const override {
+    engine::test::HarnessConfig c;
+    c.frameSize = GetParam().frame;
+    c.locale = c.fullLocale = GetParam().locale;
+    return c;
+  }
+};
+
+TEST_P(OddDeviceTest, TheGameStillStarts) {
+  launch();
+  h().advance(2);
+  EXPECT_EQ(notificationRequests(), 1) << "the start step ran";
+  if (*GetParam().log) {
+    EXPECT_TRUE(logged(GetParam().log)) << GetParam().log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, OddDeviceTest,
+    ::testing::Values(DeviceCase{"NoFrame", {0, 0}, "en", "has no usable aspect ratio"},
+                      DeviceCase{"HugeFrame", {200000, 400000}, "en", ""},
+                      DeviceCase{"UnknownLanguage", {1080, 2400}, "xx", "the device language \"xx\" is not known"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "app/launch/splash_scene.h"
 #include "engine/engine.h"
 #include "engine/jni/jni_types.h"
@@ -23,6 +21,7 @@
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
 #include "tools/sim/board_run.h"
+#include "tools/sim/offline_api.h"
 
 namespace {
 
@@ -171,18 +170,6 @@ class LaunchRun {
   GameScene* played_ = nullptr;  // the board whose level was played, while it is on stage
 };
 
-// game-sim plays offline: the API address is a closed port of this machine, so no request leaves
-// it and each fails at once, as without a connection.
-void pointApiAtClosedPort() {
-  engine::FileSystem* files = engine::FileSystem::getInstance();
-  nlohmann::json deployment = nlohmann::json::parse(files->readText("config/deployment.json"), nullptr, false);
-  if (!deployment.is_object()) return;
-  deployment["api_base_url"] = "http://127.0.0.1:9/api/";
-  const std::string text = deployment.dump();
-  files->addVirtualFile("config/deployment.json",
-                        engine::Data(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-}
-
 }  // namespace
 
 int runFromLaunch(const LaunchRunOptions& opt) {
@@ -198,7 +185,7 @@ int runFromLaunch(const LaunchRunOptions& opt) {
   }
   engine::FileSystem::getInstance()->setSearchPaths({opt.assets});
   engine::FileSystem::getInstance()->setWritableFolder(fs::absolute(folder).string() + "/");
-  pointApiAtClosedPort();
+  pointApiAt(kClosedApiPort);
   // Wall time goes on between runs on the same folder, as it does between two starts of an app.
   engine::clock::setWallBase(static_cast<int64_t>(std::time(nullptr)));
   engine::random::seed(opt.seed);
