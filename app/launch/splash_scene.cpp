@@ -62,9 +62,12 @@ std::string stageThumb(int worldNumber) { return zorva::to_string("worlds/thumb/
 
 }  // namespace
 
-SplashScene::SplashScene() : onStage_(std::make_shared<bool>(true)) {}
+SplashScene::SplashScene() : onStage_(std::make_shared<bool>(true)), alive_(std::make_shared<bool>(true)) {}
 
-SplashScene::~SplashScene() { *onStage_ = false; }
+SplashScene::~SplashScene() {
+  *onStage_ = false;
+  *alive_ = false;
+}
 
 bool SplashScene::isResourceLoaded() { return gResourceLoaded; }
 
@@ -118,12 +121,11 @@ void SplashScene::loadRes() {
   });
   loadedTextures_ = 0;
   engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+  // Holding the scene for the loads would keep it for ever when the cache drops their answers.
+  std::shared_ptr<bool> alive = alive_;
   for (const char* sheet : kSheets) {
-    // The scene stays alive until its load answers, even when it has left the stage.
-    retain();
-    textures->addImageAsync(std::string(sheet) + ".png", [this](engine::Texture2D* texture) {
-      onTextureLoaded(texture);
-      release();
+    textures->addImageAsync(std::string(sheet) + ".png", [this, alive](engine::Texture2D* texture) {
+      if (*alive) onTextureLoaded(texture);
     });
   }
 }

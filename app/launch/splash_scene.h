@@ -76,4 +76,5 @@ class SplashScene : public BaseScene, public AccountListener {
   // Cleared when the scene leaves the stage: answers that come later (the update dialog's
   // result, a level's data) must not reach it.
   std::shared_ptr<bool> onStage_;
+  std::shared_ptr<bool> alive_;  // cleared by the destructor, for the sheet loads' answers
 };
