@@ -145,7 +145,10 @@ void SplashScene::onTextureLoaded(engine::Texture2D*) {
   preloadResources();
   gResourceLoaded = true;
   if (Settings::getBool(Settings::kAcceptPrivacy, false)) {
-    mellix::requestAdTrackingAuthorization([this] { scheduleStartDelayed(kStartAfterEarlierConsent); });
+    mellix::requestAdTrackingAuthorization([this] {
+      mellix::enableShowGdpr();
+      scheduleStartDelayed(kStartAfterEarlierConsent);
+    });
   } else {
     showPrivacyDialog([this] { scheduleStartDelayed(kStartAfterConsent); });
   }
@@ -160,7 +163,10 @@ void SplashScene::showPrivacyDialog(const std::function<void()>& done) {
   std::shared_ptr<bool> onStage = onStage_;
   auto afterConsent = [onStage, done](int) {
     if (!*onStage) return;
-    mellix::requestAdTrackingAuthorization(done);
+    mellix::requestAdTrackingAuthorization([done] {
+      mellix::enableShowGdpr();
+      done();
+    });
   };
   // A dialog that cannot be placed must not keep the player on the logo for ever.
   if (!home::showPrivacyDialog(afterConsent)) afterConsent(0);

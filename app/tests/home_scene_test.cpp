@@ -69,12 +69,12 @@ class HomeSceneTest : public ::testing::Test {
     Settings::set(Settings::kAcceptPrivacy, true);
     Settings::set(Settings::kFirstUse, false);
   }
-  static int notificationRequests() {
+  static int javaCalls(const char* method) {
     int n = 0;
-    for (const auto& call : engine::java::JavaRegistry::instance().calls())
-      n += call.method == "requestNotificationPermission";
+    for (const auto& call : engine::java::JavaRegistry::instance().calls()) n += call.method == method;
     return n;
   }
+  static int notificationRequests() { return javaCalls("requestNotificationPermission"); }
   SplashScene* home() { return dynamic_cast<SplashScene*>(h().runningScene()); }
   bool logged(const std::string& fragment) const { return engine::logcap::contains(fragment); }
   // The first `count` levels of the game finished, as the board scene stores a win.
@@ -111,6 +111,7 @@ TEST_F(HomeSceneTest, FirstLaunchLoadsAsksAndStartsTheLessonOnTheFirstLevel) {
   EXPECT_TRUE(zorva::ZorvaCache::getCacheEngine(zorva::ZorvaCache::kParticle)->hasPool("particle/merge_light.plist")) << "the pools are filled";
   // The consent popup is not in this build; the start still comes, 1.5 s after the answer.
   EXPECT_TRUE(logged("[Home] no privacy dialog"));
+  EXPECT_EQ(javaCalls("enableShowGdpr"), 1) << "the consent prompt may show once tracking is answered";
   h().advance(1.4f);
   EXPECT_NE(h().find("load_wording"), nullptr);
   EXPECT_EQ(notificationRequests(), 0);
@@ -126,6 +127,7 @@ TEST_F(HomeSceneTest, ALaterLaunchWaitsThreeSecondsThenOpensTheContentWithItsAni
   launch();
   h().step();
   ASSERT_NE(home(), nullptr);
+  EXPECT_EQ(javaCalls("enableShowGdpr"), 1);
   h().advance(2.9f);
   EXPECT_EQ(home()->getContentNode(), nullptr);
   EXPECT_NE(h().find("load_wording"), nullptr);
