@@ -1,8 +1,11 @@
 #include "app/launch/game_hooks.h"
 
+#include "app/launch/splash_scene.h"
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
+#include "framework/ui/dialog/factories.h"
+#include "game/dialogs/home_scene_hook.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -12,6 +15,8 @@
 namespace {
 
 void playButtonClick() { Sounds::playEffect(Sounds::kClick, false); }
+
+engine::Scene* freshHomeScene() { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); }
 
 // The server keeps the player's language with the user information.
 class UserInfoOnLanguageChange final : public zorva::LanguageChangeListener {
@@ -41,6 +46,7 @@ void installGameHooks() {
   AccountStore::install();
   zorva::setClickSoundPlayer(playButtonClick);
   registerGameElementTypes();
+  setHomeSceneMaker(freshHomeScene);
   // Installing twice must not tell the tracker twice.
   zorva::removeLanguageChangeListener(&languageListener);
   zorva::registerLanguageChangeListener(&languageListener);

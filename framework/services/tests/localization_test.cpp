@@ -40,7 +40,8 @@ TEST_F(LocalizationTest, TextsFallBackFromTheLanguageToEnglishToTheKey) {
       {LanguageType::German, "March", "März"},
       {LanguageType::Japanese, "SETTING", "設定"},
       {LanguageType::Japanese, "THEME", "THEME"},
-      {LanguageType::French, "SETTING", "SETTINGS"},     // offered, but no French table ships
+      // offered, and the French table leaves this text to English
+      {LanguageType::French, "AD_NOT_LOAD", "The video is not ready yet. Please try again later."},
       {LanguageType::Hungarian, "SETTING", "SETTINGS"},  // not offered: English
       {LanguageType::German, "NO SUCH KEY", "NO SUCH KEY"},
       {LanguageType::English, "%1$02dd %2$02dh", "%1$02dd %2$02dh"},

@@ -1,0 +1,179 @@
+#include "game/dialogs/account_dialogs.h"
+
+#include "app/settings.h"
+#include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
+#include "engine/base/ref.h"
+#include "engine/render/nine_slice_sprite.h"
+#include "engine/scene/director.h"
+#include "engine/text/label.h"
+#include "framework/services/i18n/localization.h"
+#include "framework/ui/button/flat_button.h"
+#include "framework/ui/layout/placement.h"
+#include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/scene/transitions.h"
+#include "game/dialogs/dialog_buttons.h"
+#include "game/dialogs/home_scene_hook.h"
+#include "platform/stats.h"
+
+namespace {
+
+engine::Node* buildContent(const char* layout, const nlohmann::json& params = nullptr) {
+  engine::Node* node = zorva::makeNodeWithXml(nullptr, layout, params);
+  if (!node) engine::log("[Account] %s cannot be built", layout);
+  return node;
+}
+
+void raise(engine::Node* frame, float dy) {
+  if (frame) frame->setPositionY(frame->getPositionY() + dy);
+}
+
+}  // namespace
+
+// ---- SignInDialog
+
+SignInDialog::SignInDialog() { AccountStore::shared()->addListener(this); }
+
+SignInDialog::~SignInDialog() { AccountStore::shared()->removeListener(this); }
+
+bool SignInDialog::init() {
+  showCloseButton = false;
+  if (!PopupBase::init({622, 830}, 0)) return false;
+  raise(frame, 70);
+  Settings::set(Settings::kRedDotSignIn, false);
+  return true;
+}
+
+void SignInDialog::makeContent() {
+  content = buildContent("layout/sign_in_dialog.xml", {{"dialog_height", "830"},
+                                                       {"label_offset", "100"},
+                                                       {"title_offset", "280"},
+                                                       {"apple_btn", "0"},
+                                                       {"google_btn_offset", "230"},
+                                                       {"fb_btn_offset", "80"}});
+  onButtonClick(content, "btn_close", [this] { dismiss(); });
+  onButtonClick(content, "btn_fb", [] {
+    AccountStore::shared()->signInFaceBook();
+    Stats::onEvent("Sign_in_fb_click");
+  });
+  onButtonClick(content, "btn_google", [] {
+    AccountStore::shared()->signInGoogle();
+    Stats::onEvent("Sign_in_google_click");
+  });
+}
+
+void SignInDialog::onAccountChanged() {
+  Stats::onEvent("Sign_in_account_change");
+  dismiss();
+}
+
+// ---- SignOutDialog
+
+bool SignOutDialog::init() {
+  showCloseButton = false;
+  if (!PopupBase::init({622, 672}, 0)) return false;
+  setTitle(zorva::L_STR("SIGN OUT"));
+  raise(frame, 40);
+  Stats::onEvent("Sign_out_show");
+  return true;
+}
+
+void SignOutDialog::makeContent() {
+  content = buildContent("layout/sign_out_dialog.xml");
+  onButtonClick(content, "btn_close", [this] { dismiss(); });
+  onButtonClick(content, "btn_sign_out", [] {
+    AccountStore::shared()->signOutByUser();
+    Stats::onEvent("Sign_out_confirm");
+    if (engine::Scene* home = makeHomeScene())
+      if (auto* slide = zorva::TransitionPopOut::create(0.3f, home))
+        engine::Director::getInstance()->replaceScene(slide);
+  });
+}
+
+// ---- DeleteDataDialog
+
+namespace {
+
+struct Page {
+  const char* title;
+  const char* text;
+  const char* yes;
+  const char* event;
+};
+
+constexpr Page kPages[] = {
+    {"MELLIX_DELETE_ACCOUNT_DESC1", "MELLIX_DELETE_ACCOUNT_DESC2", "MELLIX_YES", "Delete_data_dialog_show"},
+    {"MELLIX_DELETE_ACCOUNT_DESC3", "MELLIX_DELETE_ACCOUNT_DESC4", "MELLIX_YES", "Delete_data_confirm_dialog_show"},
+    {"MELLIX_DELETE_ACCOUNT_DESC5", "MELLIX_DELETE_ACCOUNT_DESC6", "MELLIX_I_UNDERSTAND",
+     "Delete_data_subcri_dialog_show"},
+};
+
+}  // namespace
+
+bool DeleteDataDialog::init(int pageStyle) {
+  if (pageStyle < kWarning || pageStyle > kNotice) {
+    engine::log("[Account] no delete-data page of style %d", pageStyle);
+    return false;
+  }
+  style = pageStyle;
+  showCloseButton = false;
+  if (!PopupBase::init({622, 830}, 0)) return false;
+  raise(frame, 10);
+  updateLayout();
+  return true;
+}
+
+void DeleteDataDialog::makeContent() {
+  bgOpacity = 178;
+  content = buildContent("layout/delete_data_dialog.xml");
+  onButtonClick(content, "btn_yes", [this] { onYes(); });
+  onButtonClick(content, "btn_cancel", [this] { onCancel(); });
+}
+
+void DeleteDataDialog::updateLayout() {
+  const Page& page = kPages[style];
+  if (auto* title = zorva::findChildById<engine::Label>(content, "label_title"))
+    title->setString(zorva::L_STR(page.title));
+  if (auto* text = zorva::findChildById<engine::Label>(content, "label_content"))
+    text->setString(zorva::L_STR(page.text));
+  if (auto* yes = zorva::findChildById<zorva::FlatButton>(content, "btn_yes")) yes->setText(zorva::L_STR(page.yes));
+  Stats::onEvent(page.event);
+}
+
+void DeleteDataDialog::onYes() {
+  engine::RefPtr<DeleteDataDialog> keep(this);
+  if (style == kConfirm) {
+    notifyCallback(kConfirmed);
+    dismiss();
+    return;
+  }
+  if (style == kNotice) {
+    dismiss();
+    return;
+  }
+  auto* confirm = zorva::show<DeleteDataDialog>(static_cast<int>(kConfirm));
+  if (!confirm) {
+    // Without the second page the question ends as cancelled.
+    notifyCallback(kCancelled);
+    dismiss();
+    return;
+  }
+  confirm->setKeepDuringTransition();
+  confirm->setCallback([keep](int answer) {
+    keep->notifyCallback(answer);
+    keep->dismiss();
+  });
+  // The warning page steps aside but stays, so it can close with the answer.
+  if (frame) {
+    frame->stopAllActions();
+    frame->runAction(engine::ScaleTo::create(0.2f, 0));
+  }
+  runAction(engine::FadeOut::create(0.3f));
+}
+
+void DeleteDataDialog::onCancel() {
+  engine::RefPtr<DeleteDataDialog> keep(this);
+  notifyCallback(kCancelled);
+  dismiss();
+  Stats::onEvent(style == kConfirm ? "Delete_data_confirm_close_click" : "Delete_data_close_click");
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The account popups the settings dialog opens: sign-in for a guest, sign-out for a signed-in
+// player, and the two-page question before the player's data is deleted. Each is put on the
+// running scene at z 500 by its opener; their layouts bring their own buttons (no panel close
+// button). GL thread only.
+//
+// The sign-in dialog offers the social sign-in buttons and closes once the account store tells
+// of a completed sign-in. The sign-out dialog signs the player out and starts over at the home
+// scene. DeleteDataDialog of style 0 asks first; its yes opens the style-1 confirmation; the
+// first page's callback then hears 0 when the player confirmed on both pages and 1 when they
+// cancelled on either.
+#include <string>
+
+#include "game/dialogs/popup_base.h"
+#include "game/social/account_store.h"
+
+class SignInDialog : public PopupBase, public AccountListener {
+ public:
+  SignInDialog();
+  ~SignInDialog() override;
+  std::string typeName() const override { return "SignInDialog"; }
+  bool init() override;
+  void makeContent() override;
+  void onAccountChanged() override;
+
+ private:
+  using PopupBase::init;
+};
+
+class SignOutDialog : public PopupBase {
+ public:
+  std::string typeName() const override { return "SignOutDialog"; }
+  bool init() override;
+  void makeContent() override;
+
+ private:
+  using PopupBase::init;
+};
+
+class DeleteDataDialog : public PopupBase {
+ public:
+  enum kStyle : int { kWarning = 0, kConfirm = 1, kNotice = 2 };
+  static constexpr int kConfirmed = 0;
+  static constexpr int kCancelled = 1;
+
+  std::string typeName() const override { return "DeleteDataDialog"; }
+  bool init(int style);
+  void makeContent() override;
+  // Fills the page's title, text and yes button from its style and sends its event.
+  void updateLayout();
+  int getStyle() const { return style; }
+
+ private:
+  using PopupBase::init;
+  void onYes();
+  void onCancel();
+
+  int style = kWarning;
+};
