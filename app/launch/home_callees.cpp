@@ -1,33 +1,37 @@
 #include "app/launch/home_callees.h"
 
 #include "engine/base/log.h"
+#include "framework/ui/dialog/factories.h"
 #include "framework/ui/scene/scene_state.h"
+#include "framework/ui/update/base_update_dialog.h"
+#include "game/dialogs/message_dialogs.h"
+#include "game/dialogs/privacy_dialog.h"
+#include "game/dialogs/setting_dialog.h"
+#include "game/dialogs/update_dialogs.h"
 #include "game/play/game_scene.h"
 #include "game/play/puzzle.h"
 
 namespace home {
 
-// The popups below are made by the game's dialog module; until it provides them the home scene
-// takes its documented way past a popup that cannot be placed.
-zorva::DialogBase* showPrivacyDialog(const std::function<void(int)>&) {
-  engine::log("[Home] no privacy dialog in this build; the start goes on without consent");
-  return nullptr;
+zorva::DialogBase* showPrivacyDialog(const std::function<void(int)>& onResult) {
+  PrivacyDialog* dialog = zorva::show<PrivacyDialog>();
+  if (!dialog) {
+    engine::log("[Home] the privacy dialog could not be shown; the start goes on without consent");
+    return nullptr;
+  }
+  dialog->setCallback(onResult);
+  return dialog;
 }
 
-zorva::BaseUpdateDialog* makeUpdateDialog(const std::function<void(int)>&) {
-  engine::log("[Home] no update dialog in this build");
-  return nullptr;
+zorva::BaseUpdateDialog* makeUpdateDialog(const std::function<void(int)>& onResult) {
+  zorva::BaseUpdateDialog* dialog = ::makeUpdateDialog();
+  if (dialog) dialog->setCallback(onResult);
+  return dialog;
 }
 
-zorva::DialogBase* showBackConfirm() {
-  engine::log("[Home] no exit confirmation in this build");
-  return nullptr;
-}
+zorva::DialogBase* showBackConfirm() { return zorva::show<BackConfirmDialog>(); }
 
-zorva::DialogBase* showSettings() {
-  engine::log("[Home] no settings dialog in this build");
-  return nullptr;
-}
+zorva::DialogBase* showSettings() { return zorva::show<SettingDialog>(); }
 
 // Without the lesson scene the level is played on the plain board, which the lesson derives from.
 engine::Scene* enterTutorial(Puzzle* level) {

@@ -1,7 +1,8 @@
 #pragma once
 // The screens the home scene opens that belong to other modules: the consent, update, exit and
-// settings popups, the first-use lesson, the chapter map and the memory-flip mode. Each answers what it opened, or null (with one
-// "[Home]" line) when it could not be opened, so the home scene can go on without it. GL thread.
+// settings popups, the first-use lesson, the chapter map and the memory-flip mode. Each answers
+// what it opened, or null when it could not be opened (the screens not in this build say so in
+// one "[Home]" line), so the home scene can go on without it. GL thread.
 #include <functional>
 
 namespace engine {

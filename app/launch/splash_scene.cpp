@@ -94,6 +94,10 @@ void SplashScene::onEnter() {
   *onStage_ = true;
   zorva::registerKeyboardEvents(this);
   AccountStore::shared()->addListener(this);
+  if (consentWaits_) {
+    consentWaits_ = false;
+    askConsent();
+  }
 }
 
 void SplashScene::onExit() {
@@ -144,6 +148,14 @@ void SplashScene::onTextureLoaded(engine::Texture2D*) {
   for (const char* sheet : kSheets) frames->addSpriteFramesWithFile(std::string(sheet) + ".plist");
   preloadResources();
   gResourceLoaded = true;
+  // The consent popup needs the scene on stage; loads that answer sooner wait for it.
+  if (isRunning())
+    askConsent();
+  else
+    consentWaits_ = true;
+}
+
+void SplashScene::askConsent() {
   if (Settings::getBool(Settings::kAcceptPrivacy, false)) {
     mellix::requestAdTrackingAuthorization([this] {
       mellix::enableShowGdpr();

@@ -61,6 +61,7 @@ class SplashScene : public BaseScene, public AccountListener {
   void loadRes();
   void showLoading();
   void onTextureLoaded(engine::Texture2D* texture);
+  void askConsent();
   void showPrivacyDialog(const std::function<void()>& done);
   void scheduleStartDelayed(float seconds);
   void start();
@@ -73,6 +74,7 @@ class SplashScene : public BaseScene, public AccountListener {
 
   engine::Node* content_ = nullptr;
   int loadedTextures_ = 0;
+  bool consentWaits_ = false;  // the sheets came in before the scene was on stage
   // Cleared when the scene leaves the stage: answers that come later (the update dialog's
   // result, a level's data) must not reach it.
   std::shared_ptr<bool> onStage_;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/launch/app_delegate.h"
 #include "app/settings.h"
@@ -24,6 +25,10 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/pool/node_pool.h"
 #include "framework/ui/update/update_checker.h"
+#include "game/dialogs/message_dialogs.h"
+#include "game/dialogs/privacy_dialog.h"
+#include "game/dialogs/setting_dialog.h"
+#include "game/dialogs/update_dialogs.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
 #include "game/play/puzzle.h"
@@ -75,6 +80,23 @@ class HomeSceneTest : public ::testing::Test {
     return n;
   }
   static int notificationRequests() { return javaCalls("requestNotificationPermission"); }
+  // The popup of that type on the running scene, or null.
+  template <class T>
+  T* popup() {
+    engine::Scene* scene = h().runningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren())
+      if (auto* found = dynamic_cast<T*>(child)) return found;
+    return nullptr;
+  }
+  PrivacyDialog* privacyDialog() { return popup<PrivacyDialog>(); }
+  // A first start waits for the consent; the player accepts it as soon as it shows.
+  void acceptPrivacyWhenAsked() {
+    if (Settings::getBool(Settings::kAcceptPrivacy, false)) return;
+    ASSERT_TRUE(h().runUntil([this] { return privacyDialog() != nullptr; }));
+    h().advance(0.5f);  // the popup's way in
+    ASSERT_TRUE(h().tapByName("btn_accept"));
+  }
   SplashScene* home() { return dynamic_cast<SplashScene*>(h().runningScene()); }
   bool logged(const std::string& fragment) const { return engine::logcap::contains(fragment); }
   // The first `count` levels of the game finished, as the board scene stores a win.
@@ -108,10 +130,21 @@ TEST_F(HomeSceneTest, FirstLaunchLoadsAsksAndStartsTheLessonOnTheFirstLevel) {
   EXPECT_TRUE(h().isShown(h().find("load_wording"))) << "the loading layout shows first";
   EXPECT_TRUE(SplashScene::isResourceLoaded());
   ASSERT_NE(zorva::ZorvaCache::getCacheEngine(zorva::ZorvaCache::kParticle), nullptr);
-  EXPECT_TRUE(zorva::ZorvaCache::getCacheEngine(zorva::ZorvaCache::kParticle)->hasPool("particle/merge_light.plist")) << "the pools are filled";
-  // The consent popup is not in this build; the start still comes, 1.5 s after the answer.
-  EXPECT_TRUE(logged("[Home] no privacy dialog"));
+  EXPECT_TRUE(zorva::ZorvaCache::getCacheEngine(zorva::ZorvaCache::kParticle)->hasPool("particle/merge_light.plist"))
+      << "the pools are filled";
+  h().step();
+  ASSERT_NE(privacyDialog(), nullptr);
+
+  // Nothing goes on, whatever the player does, until the terms are accepted.
+  h().pressBack();
+  h().advance(5);
+  EXPECT_NE(privacyDialog(), nullptr) << "the back key does not close the consent";
+  EXPECT_EQ(javaCalls("enableShowGdpr"), 0);
+  EXPECT_EQ(notificationRequests(), 0);
+  ASSERT_TRUE(h().tapByName("btn_accept"));
+  EXPECT_TRUE(Settings::getBool(Settings::kAcceptPrivacy, false));
   EXPECT_EQ(javaCalls("enableShowGdpr"), 1) << "the consent prompt may show once tracking is answered";
+
   h().advance(1.4f);
   EXPECT_NE(h().find("load_wording"), nullptr);
   EXPECT_EQ(notificationRequests(), 0);
@@ -147,6 +180,31 @@ TEST_F(HomeSceneTest, ALaterLaunchWaitsThreeSecondsThenOpensTheContentWithItsAni
   EXPECT_NE(zorva::findChildById(content, "logo"), nullptr) << "the logo moves under the content";
 }
 
+TEST_F(HomeSceneTest, AnUpdateAnswerThatIsThereAtTheStartIsOfferedBeforeTheContent) {
+  h().http().on("GET", "/api/checkUpdate", [](const engine::test::Request&) {
+    const nlohmann::json message = {{"title", "New"}, {"msg", "A new version"},
+                                    {"buttons", {{{"title", "Later"}, {"action", "cancel"}}}}};
+    return engine::test::Reply(200, nlohmann::json{{"result", message}}.dump());
+  });
+  returningPlayer();
+  launch();
+  ASSERT_TRUE(h().runUntil([] { return zorva::UpdateChecker::current() && zorva::UpdateChecker::current()->hasAnswer(); }));
+  h().advance(3.2f);
+  auto* offer = popup<UpdateDialog>();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(home()->getContentNode(), nullptr) << "the content waits for the player's answer";
+  EXPECT_EQ(notificationRequests(), 0);
+
+  std::vector<engine::Node*> buttons =
+      h().findAll([](engine::Node* n) { return dynamic_cast<zorva::FlatButton*>(n) != nullptr; }, offer);
+  ASSERT_FALSE(buttons.empty());
+  h().advance(0.5f);  // the popup's way in
+  h().tapNode(buttons.back());
+  h().advance(1);
+  EXPECT_EQ(notificationRequests(), 1);
+  EXPECT_NE(home()->getContentNode(), nullptr);
+}
+
 TEST_F(HomeSceneTest, ComingBackInTheSameProcessShowsTheContentAtOnceInItsFinalPlace) {
   launchToContent();
   engine::Node* firstLogo = zorva::findChildById(home(), "logo");
@@ -176,11 +234,28 @@ TEST_F(HomeSceneTest, TheBackKeyIsIgnoredWhileLoadingAndAsksToLeaveAfterwards) {
   launch();
   // Before the first frame the sheets are still loading.
   h().pressBack();
-  EXPECT_FALSE(logged("[Home] no exit confirmation"));
+  h().step(2);
+  EXPECT_EQ(popup<BackConfirmDialog>(), nullptr);
   h().advance(3.5f);
   ASSERT_NE(home(), nullptr);
   h().pressBack();
-  EXPECT_TRUE(logged("[Home] no exit confirmation")) << "the exit confirmation is asked for";
+  h().step();
+  ASSERT_NE(popup<BackConfirmDialog>(), nullptr) << "the exit confirmation is asked for";
+  // A second back key answers the popup, not the scene: one confirmation, then none.
+  h().pressBack();
+  h().advance(1);
+  EXPECT_EQ(popup<BackConfirmDialog>(), nullptr);
+  EXPECT_NE(home(), nullptr);
+}
+
+TEST_F(HomeSceneTest, TheSettingsButtonOpensTheSettingsWhoseBackKeyStopsThere) {
+  launchToContent();
+  ASSERT_TRUE(h().tapByName("btn_setting"));
+  h().step();
+  ASSERT_NE(popup<SettingDialog>(), nullptr);
+  h().pressBack();
+  h().advance(1);
+  EXPECT_EQ(popup<BackConfirmDialog>(), nullptr) << "the key belongs to the popup, not to the scene";
   EXPECT_NE(home(), nullptr);
 }
 
@@ -283,6 +358,7 @@ TEST_P(DamagedStartTest, TheGameStillStartsAndPlays) {
     h().restart();  // the damage is what the next process finds
   }
   launch();
+  acceptPrivacyWhenAsked();
   h().advance(3.5f);
   EXPECT_EQ(notificationRequests(), 1) << "the start step ran";
   if (home() && home()->getContentNode()) {
@@ -333,6 +409,7 @@ class OddDeviceTest : public HomeSceneTest, public ::testing::WithParamInterface
 
 TEST_P(OddDeviceTest, TheGameStillStarts) {
   launch();
+  acceptPrivacyWhenAsked();
   h().advance(2);
   EXPECT_EQ(notificationRequests(), 1) << "the start step ran";
   if (*GetParam().log) {
