@@ -1,8 +1,9 @@
 // Cold start: from the native entry point to the home scene ready for the player (the three
 // shared sheets in, the node pools filled, the consent answered and the start on its way), in
-// wall time and frames. Each iteration is a fresh process (forked before anything of the engine
-// exists), as a phone starts the app: on an empty writable folder, and again on a folder whose
-// databases exist. The sheets load on the loader thread as on a device; the API is offline.
+// wall time and frames; on the empty folder the consent is accepted as soon as it takes a tap.
+// Each iteration is a fresh process (forked before anything of the engine exists), as a phone
+// starts the app: on an empty writable folder, and again on a folder whose databases exist. The
+// sheets load on the loader thread as on a device; the API is offline.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -52,6 +53,8 @@ StartFigures startOnce(const std::string& folder) {
   for (; f.frames < kFrameLimit; ++f.frames) {
     auto* home = dynamic_cast<SplashScene*>(engine::Director::getInstance()->getRunningScene());
     if (home && SplashScene::isResourceLoaded() && home->isScheduled("start")) break;
+    // The player taps accept every frame from the one the consent shows on, until it takes.
+    if (h.find("btn_accept")) h.tapByName("btn_accept");
     h.step();
   }
   if (f.frames < kFrameLimit) f.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
