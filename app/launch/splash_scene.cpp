@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "engine/actions/action_interval.h"
 #include "engine/actions/action_instant.h"
+#include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/render/texture_cache.h"
@@ -14,14 +15,18 @@
 #include "engine/render/sprite.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/services/util/nodes.h"
+#include "framework/services/util/screen.h"
 #include "framework/services/util/strings.h"
 #include "framework/ui/action/action_language.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/dialog/factories.h"
+#include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/picture/picture_names.h"
 #include "framework/ui/pool/node_pool.h"
 #include "framework/ui/update/update_checker.h"
+#include "game/dialogs/att_reward.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
 #include "game/play/puzzle.h"
@@ -303,11 +308,28 @@ void SplashScene::showContentAnimated(bool animated) {
 void SplashScene::initMenus() {
   if (auto* settings = zorva::findChildById<zorva::FlatButton>(content_, "btn_setting"))
     settings->setCallBack([] { home::showSettings(); });
+  if (!AttRewardEntry::isReady()) return;
+  auto* entry = zorva::make<AttRewardEntry>(content_);
+  if (!entry) return;
+  entry->setPosition(content_->getContentSize().width / 2 + 265, zorva::getSafeAreaRect().maxY() - 165);
+  entry->setCascadeOpacityEnabled(true);
+  entry->setOpacity(0);
+  entry->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::FadeIn::create(0.1f)));
 }
 
-// The popups of the home content come with the events and rewards that open them; none of them
-// is due in this build.
-void SplashScene::showPopups() {}
+// One popup per content build at most. The mini-event popups come with the mini events.
+void SplashScene::showPopups() {
+  if (!AttRewardDialog::isReady()) return;
+  auto* shield = zorva::make<zorva::ShallowTouches>(this);
+  scheduleOnce(
+      [shield](float) {
+        zorva::show<AttRewardDialog>();
+        if (shield) shield->removeFromParent();
+        Settings::set(Settings::kLastShowAttRewardTime, static_cast<int>(engine::clock::wallSeconds()));
+        Settings::set(Settings::kShowAttRewardCount, Settings::getInt(Settings::kShowAttRewardCount, 0) + 1);
+      },
+      0.5f, "show_att_reward_dialog");
+}
 
 // ---- The play route
 
@@ -356,9 +378,5 @@ void SplashScene::onAccountChanged() {
   WorldData* world = UserData::shared()->getCurrentWorld();
   const int number = (world ? world->getIndex() : 0) + 1;
   label->setString(zorva::to_string(zorva::L_STR("STAGE %d").c_str(), number));
-  const std::string picture = stageThumb(number);
-  if (engine::SpriteFrame* frame = engine::Director::getInstance()->getSpriteFrameCache()->getSpriteFrameByName(picture))
-    thumb->setSpriteFrame(frame);
-  else
-    thumb->setTexture(picture);
+  zorva::picture::show(thumb, stageThumb(number));
 }

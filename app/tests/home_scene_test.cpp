@@ -25,6 +25,7 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/pool/node_pool.h"
 #include "framework/ui/update/update_checker.h"
+#include "game/dialogs/att_reward.h"
 #include "game/dialogs/message_dialogs.h"
 #include "game/dialogs/privacy_dialog.h"
 #include "game/dialogs/setting_dialog.h"
@@ -178,6 +179,10 @@ TEST_F(HomeSceneTest, ALaterLaunchWaitsThreeSecondsThenOpensTheContentWithItsAni
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getString(), "LEVEL 1");
   EXPECT_NE(zorva::findChildById(content, "logo"), nullptr) << "the logo moves under the content";
+  // The tracking reward is switched off: neither its entry nor its popup shows.
+  h().advance(1);
+  EXPECT_TRUE(h().findAll([](engine::Node* n) { return dynamic_cast<AttRewardEntry*>(n) != nullptr; }).empty());
+  EXPECT_EQ(popup<AttRewardDialog>(), nullptr);
 }
 
 TEST_F(HomeSceneTest, AnUpdateAnswerThatIsThereAtTheStartIsOfferedBeforeTheContent) {
