@@ -66,6 +66,7 @@ TEST_F(AttRewardTest, OkPaysAndClosesAndTheOtherButtonOnlyCloses) {
 TEST_F(AttRewardTest, PressingTheEntryRemovesItAndOpensNothing) {
   AttRewardEntry* entry = zorva::make<AttRewardEntry>(scene);
   ASSERT_NE(entry, nullptr);
+  const engine::RefPtr<AttRewardEntry> keep(entry);  // readable once it has gone
   entry->setPosition(375, 667);
   EXPECT_EQ(entry->getContentSize(), engine::Size(100, 100));
   EXPECT_EQ(events.named("att_reward_entry_show").size(), 1u);
