@@ -115,6 +115,22 @@ class HomeSceneTest : public ::testing::Test {
     ASSERT_TRUE(h().runUntil([this] { return home() && home()->getContentNode(); }, 6));
     h().advance(1);  // the opening has run
   }
+  // The server offers an update whose one button puts it off.
+  void serveUpdateMessage() {
+    h().http().on("GET", "/api/checkUpdate", [](const engine::test::Request&) {
+      const nlohmann::json message = {{"title", "New"}, {"msg", "A new version"},
+                                      {"buttons", {{{"title", "Later"}, {"action", "cancel"}}}}};
+      return engine::test::Reply(200, nlohmann::json{{"result", message}}.dump());
+    });
+  }
+  // Taps the offer's last button (its one message button).
+  void tapOfferButton(engine::Node* offer) {
+    ASSERT_NE(offer, nullptr);
+    std::vector<engine::Node*> buttons =
+        h().findAll([](engine::Node* n) { return dynamic_cast<zorva::FlatButton*>(n) != nullptr; }, offer);
+    ASSERT_FALSE(buttons.empty());
+    h().tapNode(buttons.back());
+  }
   Puzzle* boardLevel() const {
     GameScene* scene = GameScene::getCurrent();
     return scene ? scene->getPuzzle() : nullptr;
@@ -186,11 +202,7 @@ TEST_F(HomeSceneTest, ALaterLaunchWaitsThreeSecondsThenOpensTheContentWithItsAni
 }
 
 TEST_F(HomeSceneTest, AnUpdateAnswerThatIsThereAtTheStartIsOfferedBeforeTheContent) {
-  h().http().on("GET", "/api/checkUpdate", [](const engine::test::Request&) {
-    const nlohmann::json message = {{"title", "New"}, {"msg", "A new version"},
-                                    {"buttons", {{{"title", "Later"}, {"action", "cancel"}}}}};
-    return engine::test::Reply(200, nlohmann::json{{"result", message}}.dump());
-  });
+  serveUpdateMessage();
   returningPlayer();
   launch();
   ASSERT_TRUE(h().runUntil([] { return zorva::UpdateChecker::current() && zorva::UpdateChecker::current()->hasAnswer(); }));
@@ -200,14 +212,31 @@ TEST_F(HomeSceneTest, AnUpdateAnswerThatIsThereAtTheStartIsOfferedBeforeTheConte
   EXPECT_EQ(home()->getContentNode(), nullptr) << "the content waits for the player's answer";
   EXPECT_EQ(notificationRequests(), 0);
 
-  std::vector<engine::Node*> buttons =
-      h().findAll([](engine::Node* n) { return dynamic_cast<zorva::FlatButton*>(n) != nullptr; }, offer);
-  ASSERT_FALSE(buttons.empty());
   h().advance(0.5f);  // the popup's way in
-  h().tapNode(buttons.back());
+  h().pressBack();
+  h().advance(0.5f);
+  EXPECT_EQ(popup<UpdateDialog>(), offer) << "the offer is answered by its buttons only";
+  EXPECT_EQ(popup<BackConfirmDialog>(), nullptr);
+  tapOfferButton(offer);
   h().advance(1);
   EXPECT_EQ(notificationRequests(), 1);
   EXPECT_NE(home()->getContentNode(), nullptr);
+}
+
+TEST_F(HomeSceneTest, AnUpdateAnswerAfterTheStartComesOnTheRunningSceneAndStartsNothingAgain) {
+  serveUpdateMessage();
+  h().http().setDelay("/api/checkUpdate", 200);
+  returningPlayer();
+  launch();
+  // The start does not wait for the answer: the content comes at 3 s.
+  h().advance(3.2f);
+  ASSERT_NE(home()->getContentNode(), nullptr);
+  EXPECT_EQ(notificationRequests(), 1);
+  ASSERT_TRUE(h().runUntil([this] { return popup<UpdateDialog>() != nullptr; }));
+  h().advance(0.5f);
+  tapOfferButton(popup<UpdateDialog>());
+  h().advance(1);
+  EXPECT_EQ(notificationRequests(), 1) << "the start's next steps ran once";
 }
 
 TEST_F(HomeSceneTest, ComingBackInTheSameProcessShowsTheContentAtOnceInItsFinalPlace) {
