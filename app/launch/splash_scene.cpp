@@ -67,7 +67,7 @@ std::string stageThumb(int worldNumber) { return zorva::to_string("worlds/thumb/
 
 }  // namespace
 
-SplashScene::SplashScene() : onStage_(std::make_shared<bool>(true)), alive_(std::make_shared<bool>(true)) {}
+SplashScene::SplashScene() : onStage_(std::make_shared<bool>(false)), alive_(std::make_shared<bool>(true)) {}
 
 SplashScene::~SplashScene() {
   *onStage_ = false;
