@@ -8,10 +8,12 @@
 #include "app/sounds.h"
 #include "engine/base/log.h"
 #include "engine/jni/jni_types.h"
+#include "engine/platform/device.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/gl_view.h"
 #include "engine/scene/director.h"
 #include "framework/services/config/deployment.h"
+#include "framework/services/db/base_db_helper.h"
 #include "framework/services/i18n/localization.h"
 #include "game/social/ad_manager.h"
 #include "platform/mellix/mellix.h"
@@ -70,10 +72,17 @@ bool AppDelegate::onLaunch() {
   zorva::loadDeployment();
 
   engine::FileSystem::getInstance()->setMissingFilePopups(false);
+  // The game's databases live in the writable folder; nothing opens one before this line.
+  zorva::BaseDbHelper::setFolder(engine::FileSystem::getInstance()->writableFolder());
   Stats::onAppLaunch();
   UserTimeTracker::onAppLaunch();
   zorva::setSupportedLangs(offeredLanguages());
   zorva::loadStrings();
+  // The engine reads a language it does not know as English; say so, since nothing else will.
+  const std::string deviceCode = engine::Device::languageCode();
+  if (deviceCode.rfind("en", 0) != 0 &&
+      engine::deviceLanguageFromLocale(deviceCode, engine::Device::fullLocale()) == engine::LanguageType::English)
+    engine::log("[App] the device language \"%s\" is not known; the game's texts are in English", deviceCode.c_str());
 
   engine::Director* director = engine::Director::getInstance();
   engine::GLView* view = director->getView();

@@ -25,6 +25,7 @@
 #include "host/desktop_java_side.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
+#include "tools/sim/offline_api.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ class LaunchTest : public ::testing::Test {
     engine::logcap::setEcho(true);
   }
   bool launch(engine::test::Harness& h) {
+    // The home scene's first requests go to the loopback server, not out of the machine.
+    pointApiAt(h.http().baseUrl() + "/api/");
     return h.launch([] { engine_android_main(nullptr); });
   }
 };
@@ -182,7 +185,7 @@ TEST_F(LaunchTest, LaunchRunsItsStepsInOrder) {
   auto* home = dynamic_cast<SplashScene*>(h.runningScene());
   ASSERT_NE(home, nullptr) << "the home scene is the first scene";
   EXPECT_NE(h.find("splash_bg"), nullptr);
-  EXPECT_FALSE(SplashScene::isResourceLoaded());
+  EXPECT_NE(h.find("loading"), nullptr) << "the first home scene of a process shows the loading layout";
 }
 
 // The design area keeps the frame's aspect ratio with at least 750 x 1334 design units, and the

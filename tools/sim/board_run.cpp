@@ -148,15 +148,19 @@ class Sim {
 
   void setDialogBot(DialogBot* bot) { dialogs_ = bot; }
 
-  // One frame, then the journal's scene changes and the dialogs' answers.
-  void frame() {
+  // One frame, then the journal's scene changes and the dialogs' answers. Answers the scene newly
+  // on stage, or null.
+  engine::Scene* frame() {
     engine::glue::step(opt_.frameTime);
+    if (opt_.afterFrame) opt_.afterFrame();
     if (dialogs_) dialogs_->onFrame(now());
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (running && running != lastScene_ && !running->isTransition()) {
       lastScene_ = running;
       journal_.write("scene", {{"name", running->typeName() == "Scene" ? running->getName() : running->typeName()}});
+      return running;
     }
+    return nullptr;
   }
 
   double now() const { return engine::Director::getInstance()->getTotalTime(); }
@@ -164,7 +168,10 @@ class Sim {
   void tapWorld(const engine::Vec2& p) {
     engine::GLView* view = engine::Director::getInstance()->getView();
     const intptr_t id = 0;
-    const float x = p.x, y = kFrame.height - p.y;  // design and frame share their size
+    // The inverse of the view's framePixelsToWorld: frame pixels have y down.
+    const engine::Rect vp = view->getViewport();
+    const float x = vp.origin.x + p.x * view->getScaleX();
+    const float y = vp.origin.y + (view->getDesignResolution().height - p.y) * view->getScaleY();
     view->handleTouchesBegin(1, &id, &x, &y);
     view->handleTouchesEnd(1, &id, &x, &y);
   }
@@ -177,21 +184,31 @@ class Sim {
 
   // Plays one level from its start to its end; false when it could not start or got stuck.
   bool playLevel(Puzzle* puzzle) {
-    const int level = puzzle->getLevel();
     puzzle->startPlay();
+    return playBoard(puzzle);
+  }
+
+  // Plays the board scene of the puzzle (any board scene's for null) from its start to its end.
+  bool playBoard(Puzzle* puzzle) {
+    int level = puzzle ? puzzle->getLevel() : 0;
     GameScene* g = nullptr;
     std::unique_ptr<Recorder> rec;
     double startedAt = -1, nextTap = 0, secondAt = 0;
     int second = -1;
-    const double budget = now() + (puzzle->getData() ? puzzle->getData()->time : 0) * 4.0 + kStuckAfter;
+    const double budget = now() + (puzzle && puzzle->getData() ? puzzle->getData()->time : 0) * 4.0 + kStuckAfter;
     json failed;  // the level as it stood when it failed, while a revive is open
     while (now() < budget) {
       frame();
       GameScene* current = GameScene::getCurrent();
       if (!g) {
-        if (!current || current->getPuzzle() != puzzle || !current->play() || current->play()->board().cols() == 0)
+        if (!current || (puzzle && current->getPuzzle() != puzzle) || !current->play() ||
+            current->play()->board().cols() == 0)
           continue;
         g = current;
+        if (!puzzle) {
+          puzzle = g->getPuzzle();
+          level = puzzle->getLevel();
+        }
         rec = std::make_unique<Recorder>(journal_, g);
         g->setObserver(rec.get());
         const PuzzleData* d = puzzle->getData();
@@ -284,7 +301,10 @@ class Sim {
                 ended ? "" : " (stuck)");
     g->setObserver(nullptr);
     ++played_;
-    if (won) ++won_;
+    if (won) {
+      ++won_;
+      stars_ += stars;
+    }
   }
 
   void finishLost(int level, const json& at) {
@@ -337,7 +357,7 @@ class Sim {
     return running && running->isTransition();
   }
 
-  int played_ = 0, won_ = 0;
+  int played_ = 0, won_ = 0, stars_ = 0;
 
  private:
   const BoardRunOptions& opt_;
@@ -360,6 +380,22 @@ Puzzle* puzzleAtLevel(int level) {
 }
 
 }  // namespace
+
+struct BoardBot::Impl {
+  explicit Impl(const BoardRunOptions& o) : options(o), journal(o.journal), sim(options, journal) {}
+  BoardRunOptions options;
+  Journal journal;
+  Sim sim;
+};
+
+BoardBot::BoardBot(const BoardRunOptions& options) : impl_(new Impl(options)) {}
+BoardBot::~BoardBot() { delete impl_; }
+void BoardBot::frame() { impl_->sim.frame(); }
+void BoardBot::tapWorld(float x, float y) { impl_->sim.tapWorld({x, y}); }
+bool BoardBot::playRunningLevel() { return impl_->sim.playBoard(nullptr); }
+int BoardBot::played() const { return impl_->sim.played_; }
+int BoardBot::won() const { return impl_->sim.won_; }
+int BoardBot::stars() const { return impl_->sim.stars_; }
 
 int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   std::error_code ec;

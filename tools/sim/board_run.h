@@ -5,6 +5,7 @@
 // and, on request, a journal of everything that happened. Tutorial levels come with their
 // lessons, played as a new player would (tutorial_bot.h).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "tools/sim/dialog_bot.h"
@@ -21,7 +22,37 @@ struct BoardRunOptions {
   // How the dialogs around each level are answered; a won level goes on through its result
   // dialog to the next level's board.
   DialogBotOptions dialogs;
+  // Runs after every frame when set.
+  std::function<void()> afterFrame;
 };
 
 // Answers 0 when every level was played to its end, 1 when one could not be started or stuck.
 int runBoardLevels(const std::string& assets, const BoardRunOptions& options);
+
+class Puzzle;
+
+// The bot of the board runs for a game that reached its board scene by itself: it steps the
+// frames, writes the journal and plays whatever level the board scene has.
+class BoardBot {
+ public:
+  explicit BoardBot(const BoardRunOptions& options);
+  ~BoardBot();
+  BoardBot(const BoardBot&) = delete;
+  BoardBot& operator=(const BoardBot&) = delete;
+
+  // One frame; the journal hears the scene changes.
+  void frame();
+  // A tap at a world position (design units, y up), through the view as a finger's would come.
+  void tapWorld(float x, float y);
+  // Plays the running (or incoming) board scene's level to its end and prints its result line;
+  // false when it got stuck or the board never came.
+  bool playRunningLevel();
+
+  int played() const;
+  int won() const;
+  int stars() const;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};

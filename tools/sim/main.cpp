@@ -1,9 +1,9 @@
 // The desktop host of the game. It drives the engine through the desktop glue on the virtual
-// clock, the way the platform's glue drives it on a device. It does not start the game through
-// its entry point yet (the home scene behind it is not complete), so without a level it runs an
-// empty scene for a few frames and reports what happened.
+// clock, the way the platform's glue drives it on a device.
 //
-//   game-sim                     the headless run
+//   game-sim                     the game from its entry point, played from the home scene
+//     [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]
+//     [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]      (launch_run.h)
 //   game-sim --check-levels      the level check over the shipped worlds (below)
 //     [--assets DIR] [--seconds-per-pair S]
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
@@ -35,6 +35,7 @@
 #include "game/play/level_check.h"
 #include "game/play/world_data.h"
 #include "tools/sim/board_run.h"
+#include "tools/sim/launch_run.h"
 
 // ---- The level check: every world and level of the world list is loaded through the world
 // list and the level records, the data check runs, and then a bot plays every level through the
@@ -140,91 +141,85 @@ int run(const std::string& assets, float secondsPerPair) {
 
 }  // namespace levelcheck
 
-namespace {
-constexpr int kFrames = 10;
-constexpr float kDt = 1.f / 60;
-constexpr engine::Size kFrame = {1080, 2400};
-}  // namespace
-
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // keep our lines in order with the engine log on stderr
   bool checkLevels = false;
   bool board = false;
   BoardRunOptions boardOptions;
+  LaunchRunOptions launch;
   std::string assets = TM_ASSETS_DIR;
   float secondsPerPair = 1.5f;
-  for (int i = 1; i < argc; ++i) {
+  bool usage = false;
+  for (int i = 1; i < argc && !usage; ++i) {
     const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
     if (arg == "--check-levels") {
       checkLevels = true;
-    } else if (arg == "--assets" && i + 1 < argc) {
+    } else if (arg == "--assets" && hasValue) {
       assets = argv[++i];
-    } else if (arg == "--seconds-per-pair" && i + 1 < argc) {
+    } else if (arg == "--seconds-per-pair" && hasValue) {
       secondsPerPair = std::strtof(argv[++i], nullptr);
-    } else if (arg == "--level" && i + 1 < argc) {
+    } else if (arg == "--level" && hasValue) {
       board = true;
       boardOptions.first = boardOptions.last = std::atoi(argv[++i]);
-    } else if (arg == "--levels" && i + 1 < argc && std::sscanf(argv[i + 1], "%d-%d", &boardOptions.first,
-                                                                &boardOptions.last) == 2) {
+    } else if (arg == "--levels" && hasValue && std::sscanf(argv[i + 1], "%d-%d", &boardOptions.first,
+                                                            &boardOptions.last) == 2) {
       board = true;
       ++i;
-    } else if (arg == "--seed" && i + 1 < argc) {
-      boardOptions.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-    } else if (arg == "--journal" && i + 1 < argc) {
-      boardOptions.journal = argv[++i];
-    } else if (arg == "--tools" && i + 1 < argc) {
+    } else if (arg == "--levels" && hasValue) {
+      char* end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      usage = *end != '\0' || n < 0 || n > 100000;
+      launch.levels = static_cast<int>(n);
+    } else if (arg == "--seed" && hasValue) {
+      boardOptions.seed = launch.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+    } else if (arg == "--journal" && hasValue) {
+      boardOptions.journal = launch.journal = argv[++i];
+    } else if (arg == "--tools" && hasValue) {
       boardOptions.tools = std::string(argv[++i]) == "yes";
-    } else if (arg == "--videos" && i + 1 < argc && (std::string(argv[i + 1]) == "yes" || std::string(argv[i + 1]) == "no")) {
+    } else if (arg == "--videos" && hasValue && (std::string(argv[i + 1]) == "yes" || std::string(argv[i + 1]) == "no")) {
       boardOptions.dialogs.videos = std::string(argv[++i]) == "yes";
-    } else if (arg == "--revive" && i + 1 < argc && parseRevive(argv[i + 1], boardOptions.dialogs.revive)) {
+    } else if (arg == "--revive" && hasValue && parseRevive(argv[i + 1], boardOptions.dialogs.revive)) {
       ++i;
     } else if (arg == "--pause") {
       boardOptions.dialogs.pause = true;
+    } else if (arg == "--data" && hasValue) {
+      launch.dataDir = argv[++i];
+    } else if (arg == "--lang" && hasValue) {
+      launch.lang = argv[++i];
+    } else if (arg == "--kill-at" && hasValue) {
+      launch.killAt = std::strtod(argv[++i], nullptr);
+    } else if (arg == "--frame" && hasValue) {
+      int w = 0, h = 0;
+      usage = std::sscanf(argv[++i], "%dx%d", &w, &h) != 2;
+      launch.frame = {static_cast<float>(w), static_cast<float>(h)};
     } else {
-      std::fprintf(stderr,
-                   "usage: game-sim [--check-levels [--assets DIR] [--seconds-per-pair S]]\n"
-                   "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
-                   "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n");
-      return 2;
+      usage = true;
     }
   }
+  if (usage) {
+    std::fprintf(stderr,
+                 "usage: game-sim [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]\n"
+                 "                [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]\n"
+                 "       game-sim --check-levels [--assets DIR] [--seconds-per-pair S]\n"
+                 "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
+                 "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n");
+    return 2;
+  }
   if (checkLevels) return levelcheck::run(assets, secondsPerPair);
+  if (!(secondsPerPair > 0)) {
+    std::fprintf(stderr, "game-sim: the pace must be above 0\n");
+    return 2;
+  }
   if (board) {
-    if (!(secondsPerPair > 0) || boardOptions.first < 1 || boardOptions.last < boardOptions.first) {
-      std::fprintf(stderr, "game-sim: the levels are counted from 1 and the pace must be above 0\n");
+    if (boardOptions.first < 1 || boardOptions.last < boardOptions.first) {
+      std::fprintf(stderr, "game-sim: the levels are counted from 1\n");
       return 2;
     }
     boardOptions.secondsPerPair = secondsPerPair;
     return runBoardLevels(assets, boardOptions);
   }
-  engine::clock::setWallBase(static_cast<int64_t>(std::time(nullptr)));
-  engine::random::seedFromSystem();
-
-  engine::glue::GlueConfig config;
-  config.frameSize = kFrame;
-  // The entry point is not called here yet, so the glue finds no application object.
-  bool launched = engine::glue::start(config);
-  std::printf("game-sim: the game is not started through its entry point yet; launched=%s\n",
-              launched ? "yes" : "no");
-  std::printf("game-sim: running an empty scene instead on a %gx%g frame\n", kFrame.width, kFrame.height);
-
-  engine::Director* director = engine::Director::getInstance();
-  engine::GLView* view = engine::GLView::create("game-sim");
-  view->setDesignResolution(kFrame.width, kFrame.height, engine::ResolutionPolicy::ShowAll);
-  director->setView(view);
-  engine::Scene* scene = engine::Scene::create();
-  scene->setName("empty");
-  director->runWithScene(scene);
-
-  int frames = 0;
-  for (int i = 0; i < kFrames && engine::glue::step(kDt); ++i) ++frames;
-
-  std::printf("game-sim: frames run: %d (director counts %llu)\n", frames,
-              static_cast<unsigned long long>(director->getTotalFrames()));
-  std::printf("game-sim: virtual time: %.4f s\n", director->getTotalTime());
-  std::printf("game-sim: scene tree:\n%s", engine::dumpTree(director->getRunningScene()).c_str());
-  engine::Director::destroyInstance();
-  engine::AutoreleasePool::current().drain();
-  std::printf("game-sim: done\n");
-  return 0;
+  launch.assets = assets;
+  launch.secondsPerPair = secondsPerPair;
+  return runFromLaunch(launch);
 }

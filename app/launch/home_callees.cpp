@@ -1,0 +1,59 @@
+#include "app/launch/home_callees.h"
+
+#include "engine/base/log.h"
+#include "framework/ui/dialog/factories.h"
+#include "framework/ui/scene/scene_state.h"
+#include "framework/ui/update/base_update_dialog.h"
+#include "game/dialogs/message_dialogs.h"
+#include "game/dialogs/privacy_dialog.h"
+#include "game/dialogs/setting_dialog.h"
+#include "game/dialogs/update_dialogs.h"
+#include "game/play/game_scene.h"
+#include "game/play/puzzle.h"
+
+namespace home {
+
+zorva::DialogBase* showPrivacyDialog(const std::function<void(int)>& onResult) {
+  PrivacyDialog* dialog = zorva::show<PrivacyDialog>();
+  if (!dialog) {
+    engine::log("[Home] the privacy dialog could not be shown; the start goes on without consent");
+    return nullptr;
+  }
+  dialog->setCallback(onResult);
+  return dialog;
+}
+
+zorva::BaseUpdateDialog* makeUpdateDialog(const std::function<void(int)>& onResult) {
+  zorva::BaseUpdateDialog* dialog = ::makeUpdateDialog();
+  if (dialog) dialog->setCallback(onResult);
+  return dialog;
+}
+
+zorva::DialogBase* showBackConfirm() { return zorva::show<BackConfirmDialog>(); }
+
+zorva::DialogBase* showSettings() { return zorva::show<SettingDialog>(); }
+
+// Without the lesson scene the level is played on the plain board, which the lesson derives from.
+engine::Scene* enterTutorial(Puzzle* level) {
+  return zorva::replaceSceneWithAnim<GameScene>("trans/splash_to_game", level, false,
+                                                static_cast<GameState*>(nullptr));
+}
+
+// The chapter map and the flip mode come with the progression and side-mode screens; without them
+// the play route takes the board.
+engine::Scene* enterChapterMap() {
+  engine::log("[Home] no chapter map in this build");
+  return nullptr;
+}
+
+zorva::DialogBase* showFlipOffer() {
+  engine::log("[Home] no memory-flip offer in this build");
+  return nullptr;
+}
+
+engine::Scene* enterFlipGame(Puzzle*) {
+  engine::log("[Home] no memory-flip mode in this build");
+  return nullptr;
+}
+
+}  // namespace home

@@ -1,0 +1,461 @@
+// The home scene from the entry point: the first launch through loading and consent into the
+// lesson, a later launch into the content, a return within the process, the back key, the
+// account change, and where the play button leads.
+#include "app/launch/splash_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/launch/app_delegate.h"
+#include "app/settings.h"
+#include "engine/base/log.h"
+#include "engine/jni/jni_types.h"
+#include "engine/render/sprite.h"
+#include "engine/scene/director.h"
+#include "engine/test/fixtures.h"
+#include "engine/test/harness.h"
+#include "engine/test/source_dir.h"
+#include "engine/text/label.h"
+#include "framework/services/db/base_db_helper.h"
+#include "framework/ui/button/flat_button.h"
+#include "framework/ui/layout/placement.h"
+#include "framework/ui/pool/node_pool.h"
+#include "framework/ui/update/update_checker.h"
+#include "game/dialogs/att_reward.h"
+#include "game/dialogs/message_dialogs.h"
+#include "game/dialogs/privacy_dialog.h"
+#include "game/dialogs/setting_dialog.h"
+#include "game/dialogs/update_dialogs.h"
+#include "game/play/game_scene.h"
+#include "game/play/gift_puzzle.h"
+#include "game/play/puzzle.h"
+#include "game/play/user_data.h"
+#include "game/play/world_data.h"
+#include "game/progression/coin_manager.h"
+#include "host/desktop_env.h"
+#include "host/desktop_java_side.h"
+#include "host/java_registry.h"
+#include "tools/sim/offline_api.h"
+
+namespace {
+
+class HomeSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::logcap::setEcho(false);
+    engine::java::installDesktopEnv();
+    engine::java::JavaRegistry::instance().clearCalls();
+    engine::java::DesktopJavaSide().install();
+    SplashScene::resetResourceLoaded();
+    zorva::UpdateChecker::reset();
+    engine::test::HarnessConfig config = harnessConfig();
+    config.assetRoots = {engine::test::assetsDir()};
+    h_ = std::make_unique<engine::test::Harness>(config);
+    // The API answers from the loopback server; nothing leaves the machine.
+    pointApiAt(h().http().baseUrl() + "/api/");
+    // Progress stored before a launch goes where the launch will look for it.
+    zorva::BaseDbHelper::setFolder(h().writableDir());
+    engine::test::fixtures::virtualFile("res/logo.png", engine::test::fixtures::png(400, 200));
+  }
+  void TearDown() override {
+    h_.reset();
+    engine::java::DesktopEnv::instance().reset();
+    engine::logcap::setEcho(true);
+  }
+
+  virtual engine::test::HarnessConfig harnessConfig() const { return {}; }
+  engine::test::Harness& h() { return *h_; }
+  void launch() { ASSERT_TRUE(h().launch([] { engine_android_main(nullptr); })); }
+  // What a player who accepted the terms and finished the lesson before has stored.
+  static void returningPlayer() {
+    Settings::set(Settings::kAcceptPrivacy, true);
+    Settings::set(Settings::kFirstUse, false);
+  }
+  static int javaCalls(const char* method) {
+    int n = 0;
+    for (const auto& call : engine::java::JavaRegistry::instance().calls()) n += call.method == method;
+    return n;
+  }
+  static int notificationRequests() { return javaCalls("requestNotificationPermission"); }
+  // The popup of that type on the running scene, or null.
+  template <class T>
+  T* popup() {
+    engine::Scene* scene = h().runningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren())
+      if (auto* found = dynamic_cast<T*>(child)) return found;
+    return nullptr;
+  }
+  PrivacyDialog* privacyDialog() { return popup<PrivacyDialog>(); }
+  // A first start waits for the consent; the player accepts it as soon as it shows.
+  void acceptPrivacyWhenAsked() {
+    if (Settings::getBool(Settings::kAcceptPrivacy, false)) return;
+    ASSERT_TRUE(h().runUntil([this] { return privacyDialog() != nullptr; }));
+    h().advance(0.5f);  // the popup's way in
+    ASSERT_TRUE(h().tapByName("btn_accept"));
+  }
+  SplashScene* home() { return dynamic_cast<SplashScene*>(h().runningScene()); }
+  bool logged(const std::string& fragment) const { return engine::logcap::contains(fragment); }
+  // The first `count` levels of the game finished, as the board scene stores a win.
+  static void finishLevels(int count) {
+    for (int g = 0; g < count; ++g) {
+      Puzzle* p = UserData::shared()->getCurrentPuzzle();
+      ASSERT_NE(p, nullptr);
+      UserData::shared()->saveFinished(p, 3, nullptr, false);
+    }
+  }
+  // Brings the home content up on a returning player's launch.
+  void launchToContent() {
+    returningPlayer();
+    launch();
+    ASSERT_TRUE(h().runUntil([this] { return home() && home()->getContentNode(); }, 6));
+    h().advance(1);  // the opening has run
+  }
+  // The server offers an update whose one button puts it off.
+  void serveUpdateMessage() {
+    h().http().on("GET", "/api/checkUpdate", [](const engine::test::Request&) {
+      const nlohmann::json message = {{"title", "New"}, {"msg", "A new version"},
+                                      {"buttons", {{{"title", "Later"}, {"action", "cancel"}}}}};
+      return engine::test::Reply(200, nlohmann::json{{"result", message}}.dump());
+    });
+  }
+  // Taps the offer's last button (its one message button).
+  void tapOfferButton(engine::Node* offer) {
+    ASSERT_NE(offer, nullptr);
+    std::vector<engine::Node*> buttons =
+        h().findAll([](engine::Node* n) { return dynamic_cast<zorva::FlatButton*>(n) != nullptr; }, offer);
+    ASSERT_FALSE(buttons.empty());
+    h().tapNode(buttons.back());
+  }
+  Puzzle* boardLevel() const {
+    GameScene* scene = GameScene::getCurrent();
+    return scene ? scene->getPuzzle() : nullptr;
+  }
+
+ private:
+  std::unique_ptr<engine::test::Harness> h_;
+};
+
+TEST_F(HomeSceneTest, FirstLaunchLoadsAsksAndStartsTheLessonOnTheFirstLevel) {
+  launch();
+  h().step();
+  ASSERT_NE(home(), nullptr);
+  EXPECT_TRUE(h().isShown(h().find("load_wording"))) << "the loading layout shows first";
+  EXPECT_TRUE(SplashScene::isResourceLoaded());
+  ASSERT_NE(zorva::ZorvaCache::getCacheEngine(zorva::ZorvaCache::kParticle), nullptr);
+  EXPECT_TRUE(zorva::ZorvaCache::getCacheEngine(zorva::ZorvaCache::kParticle)->hasPool("particle/merge_light.plist"))
+      << "the pools are filled";
+  h().step();
+  ASSERT_NE(privacyDialog(), nullptr);
+
+  // Nothing goes on, whatever the player does, until the terms are accepted.
+  h().pressBack();
+  h().advance(5);
+  EXPECT_NE(privacyDialog(), nullptr) << "the back key does not close the consent";
+  EXPECT_EQ(javaCalls("enableShowGdpr"), 0);
+  EXPECT_EQ(notificationRequests(), 0);
+  ASSERT_TRUE(h().tapByName("btn_accept"));
+  EXPECT_TRUE(Settings::getBool(Settings::kAcceptPrivacy, false));
+  EXPECT_EQ(javaCalls("enableShowGdpr"), 1) << "the consent prompt may show once tracking is answered";
+
+  h().advance(1.4f);
+  EXPECT_NE(h().find("load_wording"), nullptr);
+  EXPECT_EQ(notificationRequests(), 0);
+  h().advance(0.2f);
+  EXPECT_EQ(notificationRequests(), 1);
+  ASSERT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; }));
+  EXPECT_EQ(boardLevel()->getGlobalIndex(), 0);
+  EXPECT_EQ(home(), nullptr);
+}
+
+TEST_F(HomeSceneTest, ALaterLaunchWaitsThreeSecondsThenOpensTheContentWithItsAnimation) {
+  returningPlayer();
+  launch();
+  h().step();
+  ASSERT_NE(home(), nullptr);
+  EXPECT_EQ(javaCalls("enableShowGdpr"), 1);
+  h().advance(2.9f);
+  EXPECT_EQ(home()->getContentNode(), nullptr);
+  EXPECT_NE(h().find("load_wording"), nullptr);
+  h().advance(0.2f);
+  ASSERT_NE(home()->getContentNode(), nullptr);
+  EXPECT_EQ(notificationRequests(), 1);
+  h().advance(0.2f);
+  EXPECT_EQ(h().find("load_wording"), nullptr) << "the loading nodes fade out and go";
+  EXPECT_EQ(h().find("company"), nullptr);
+  engine::Node* content = home()->getContentNode();
+  EXPECT_LT(content->getOpacity(), 255) << "the opening fades the content in";
+  h().advance(1);
+  EXPECT_EQ(content->getOpacity(), 255);
+  auto* label = zorva::findChildById<engine::Label>(content, "level_progress");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "LEVEL 1");
+  EXPECT_NE(zorva::findChildById(content, "logo"), nullptr) << "the logo moves under the content";
+  // The tracking reward is switched off: neither its entry nor its popup shows.
+  h().advance(1);
+  EXPECT_TRUE(h().findAll([](engine::Node* n) { return dynamic_cast<AttRewardEntry*>(n) != nullptr; }).empty());
+  EXPECT_EQ(popup<AttRewardDialog>(), nullptr);
+}
+
+TEST_F(HomeSceneTest, AnUpdateAnswerThatIsThereAtTheStartIsOfferedBeforeTheContent) {
+  serveUpdateMessage();
+  returningPlayer();
+  launch();
+  ASSERT_TRUE(h().runUntil([] { return zorva::UpdateChecker::current() && zorva::UpdateChecker::current()->hasAnswer(); }));
+  h().advance(3.2f);
+  auto* offer = popup<UpdateDialog>();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(home()->getContentNode(), nullptr) << "the content waits for the player's answer";
+  EXPECT_EQ(notificationRequests(), 0);
+
+  h().advance(0.5f);  // the popup's way in
+  h().pressBack();
+  h().advance(0.5f);
+  EXPECT_EQ(popup<UpdateDialog>(), offer) << "the offer is answered by its buttons only";
+  EXPECT_EQ(popup<BackConfirmDialog>(), nullptr);
+  tapOfferButton(offer);
+  h().advance(1);
+  EXPECT_EQ(notificationRequests(), 1);
+  EXPECT_NE(home()->getContentNode(), nullptr);
+}
+
+TEST_F(HomeSceneTest, AnUpdateAnswerAfterTheStartComesOnTheRunningSceneAndStartsNothingAgain) {
+  serveUpdateMessage();
+  h().http().setDelay("/api/checkUpdate", 200);
+  returningPlayer();
+  launch();
+  // The start does not wait for the answer: the content comes at 3 s.
+  h().advance(3.2f);
+  ASSERT_NE(home()->getContentNode(), nullptr);
+  EXPECT_EQ(notificationRequests(), 1);
+  ASSERT_TRUE(h().runUntil([this] { return popup<UpdateDialog>() != nullptr; }));
+  h().advance(0.5f);
+  tapOfferButton(popup<UpdateDialog>());
+  h().advance(1);
+  EXPECT_EQ(notificationRequests(), 1) << "the start's next steps ran once";
+}
+
+TEST_F(HomeSceneTest, ComingBackInTheSameProcessShowsTheContentAtOnceInItsFinalPlace) {
+  launchToContent();
+  engine::Node* firstLogo = zorva::findChildById(home(), "logo");
+  ASSERT_NE(firstLogo, nullptr);
+  const engine::Vec2 opened = firstLogo->getPosition();
+  const int requests = notificationRequests();
+
+  auto* again = new SplashScene();
+  ASSERT_TRUE(again->init(static_cast<zorva::SceneState*>(nullptr)));
+  again->autorelease();
+  engine::Director::getInstance()->replaceScene(again);
+  h().step(2);
+  ASSERT_EQ(home(), again);
+  ASSERT_NE(again->getContentNode(), nullptr) << "no loading, no consent, no start step";
+  EXPECT_EQ(h().find("load_wording"), nullptr);
+  engine::Node* logo = zorva::findChildById(again, "logo");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_FLOAT_EQ(logo->getScale(), 0.75f);
+  // The animated opening ends with the logo back where the layout put it.
+  EXPECT_NEAR(logo->getPositionY(), opened.y + 206, 1e-3);
+  h().advance(4);
+  EXPECT_EQ(notificationRequests(), requests);
+}
+
+TEST_F(HomeSceneTest, TheBackKeyIsIgnoredWhileLoadingAndAsksToLeaveAfterwards) {
+  returningPlayer();
+  launch();
+  // Before the first frame the sheets are still loading.
+  h().pressBack();
+  h().step(2);
+  EXPECT_EQ(popup<BackConfirmDialog>(), nullptr);
+  h().advance(3.5f);
+  ASSERT_NE(home(), nullptr);
+  h().pressBack();
+  h().step();
+  ASSERT_NE(popup<BackConfirmDialog>(), nullptr) << "the exit confirmation is asked for";
+  // A second back key answers the popup, not the scene: one confirmation, then none.
+  h().pressBack();
+  h().advance(1);
+  EXPECT_EQ(popup<BackConfirmDialog>(), nullptr);
+  EXPECT_NE(home(), nullptr);
+}
+
+TEST_F(HomeSceneTest, TheSettingsButtonOpensTheSettingsWhoseBackKeyStopsThere) {
+  launchToContent();
+  ASSERT_TRUE(h().tapByName("btn_setting"));
+  h().step();
+  ASSERT_NE(popup<SettingDialog>(), nullptr);
+  h().pressBack();
+  h().advance(1);
+  EXPECT_EQ(popup<BackConfirmDialog>(), nullptr) << "the key belongs to the popup, not to the scene";
+  EXPECT_NE(home(), nullptr);
+}
+
+struct RouteCase {
+  const char* name;
+  int finished;     // levels finished before the launch
+  int jigsaw;       // pending jigsaw pieces
+  int boardLevel;   // global index the board opens, -1: the player stays home
+  const char* log;  // a line the route leaves, or ""
+};
+
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
+
+class PlayRouteTest : public HomeSceneTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(PlayRouteTest, ThePlayButtonLeadsWhereTheProgressPoints) {
+  const RouteCase& c = GetParam();
+  finishLevels(c.finished);
+  if (c.jigsaw) {
+    ASSERT_TRUE(CoinManager::shared()->add(kJigsaw, c.jigsaw, kWayNone));
+  }
+  launchToContent();
+  ASSERT_TRUE(h().tapByName("btn_play"));
+  h().settle();
+  if (c.boardLevel < 0) {
+    EXPECT_NE(home(), nullptr);
+  } else {
+    ASSERT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; }));
+    EXPECT_EQ(boardLevel()->getGlobalIndex(), c.boardLevel);
+  }
+  if (*c.log) {
+    EXPECT_TRUE(logged(c.log)) << c.log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, PlayRouteTest,
+    ::testing::Values(
+        // The first six levels are lessons; the lesson scene plays on the board.
+        RouteCase{"Lesson", 0, 0, 0, ""},
+        RouteCase{"Board", 7, 0, 7, ""},
+        // The flip mode is offered on every sixth level of the first worlds; without the offer
+        // the level is played on the board.
+        RouteCase{"FlipOffer", 6, 0, 6, "[Home] no memory-flip offer"},
+        // A waiting jigsaw piece goes to the chapter map before anything else.
+        RouteCase{"ChapterMap", 7, 1, -1, "[Home] no chapter map"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HomeSceneTest, WhenEveryWorldIsDoneTheCardCountsOnAndPlayOpensTheHiddenLevel) {
+  int total = 0;
+  for (WorldData* w : WorldManager::shared()->getWorlds()) total += static_cast<int>(w->getPuzzles().size());
+  finishLevels(total);
+  ASSERT_TRUE(UserData::shared()->isAllWorldsDone());
+  launchToContent();
+  auto* label = zorva::findChildById<engine::Label>(home(), "level_progress");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "LEVEL " + std::to_string(total));
+  ASSERT_TRUE(h().tapByName("btn_play"));
+  ASSERT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; }));
+  EXPECT_NE(dynamic_cast<GiftPuzzle*>(boardLevel()), nullptr);
+}
+
+TEST_F(HomeSceneTest, TheFlipLevelTakesTheFlipLookAndASignedInPlayerSeesTheWorld) {
+  finishLevels(6);
+  launchToContent();
+  auto* play = zorva::findChildById<zorva::FlatButton>(home()->getContentNode(), "btn_play");
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->getContentSize(), engine::Size(518, 144));
+
+  auto* label = zorva::findChildById<engine::Label>(home(), "level_progress");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->getString(), "LEVEL 7");
+  // A guest's change leaves the card alone.
+  home()->onAccountChanged();
+  EXPECT_EQ(label->getString(), "LEVEL 7");
+}
+
+// A damaged file at start: the game still starts, goes on to its start step and from the home
+// content into a level, with a line in the log where the damage is noticed.
+struct DamageCase {
+  const char* name;
+  const char* file;
+  bool asset;        // true: a shipped file (overlaid), false: one in the writable folder
+  const char* text;  // what the file holds instead
+  const char* log;   // the line that tells of it; "" when the file is taken as it is
+  bool plays = true;  // whether the home scene can still lead into a level
+};
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedStartTest : public HomeSceneTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedStartTest, TheGameStillStartsAndPlays) {
+  const DamageCase& c = GetParam();
+  returningPlayer();
+  if (c.asset) {
+    engine::test::fixtures::virtualFile(c.file, c.text);
+  } else {
+    h().settings().flush();
+    std::ofstream(h().writablePath(c.file), std::ios::binary | std::ios::trunc) << c.text;
+    h().restart();  // the damage is what the next process finds
+  }
+  launch();
+  acceptPrivacyWhenAsked();
+  h().advance(3.5f);
+  EXPECT_EQ(notificationRequests(), 1) << "the start step ran";
+  if (home() && home()->getContentNode()) {
+    ASSERT_TRUE(h().tapByName("btn_play"));
+  }
+  if (c.plays) {
+    EXPECT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; })) << "a level is played";
+  } else {
+    h().advance(1);
+    EXPECT_NE(home(), nullptr) << "the home scene stays";
+  }
+  if (*c.log) {
+    EXPECT_TRUE(logged(c.log)) << c.log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamagedStartTest,
+    ::testing::Values(
+        DamageCase{"GameDb", "game.db", false, "not a database at all, just text", "[DB]"},
+        DamageCase{"PropertiesDb", "properties.db", false, "garbage garbage garbage", "[DB]"},
+        DamageCase{"Settings", "settings.json", false, "{\"acceptPrivacy\": tru", "is not a settings file"},
+        DamageCase{"Guid", "guid", false, "\xff\xfe\x01 not a guid", ""},
+        DamageCase{"Strings", "i18n/en.json", true, "{\"LEVEL %d\": ", "cannot parse the string table"},
+        // Without its content the home scene has no play button to lead anywhere.
+        DamageCase{"HomeLayout", "layout/splash_content.xml", true, "<Container", "the home content could not be built",
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A device the game was not made for: the game starts, says so, and reaches its start step.
+struct DeviceCase {
+  const char* name;
+  engine::Size frame;
+  const char* locale;
+  const char* log;
+};
+void PrintTo(const DeviceCase& c, std::ostream* os) { *os << c.name; }
+
+class OddDeviceTest : public HomeSceneTest, public ::testing::WithParamInterface<DeviceCase> {
+ protected:
+  engine::test::HarnessConfig harnessConfig() const override {
+    engine::test::HarnessConfig c;
+    c.frameSize = GetParam().frame;
+    c.locale = c.fullLocale = GetParam().locale;
+    return c;
+  }
+};
+
+TEST_P(OddDeviceTest, TheGameStillStarts) {
+  launch();
+  acceptPrivacyWhenAsked();
+  h().advance(2);
+  EXPECT_EQ(notificationRequests(), 1) << "the start step ran";
+  if (*GetParam().log) {
+    EXPECT_TRUE(logged(GetParam().log)) << GetParam().log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, OddDeviceTest,
+    ::testing::Values(DeviceCase{"NoFrame", {0, 0}, "en", "has no usable aspect ratio"},
+                      DeviceCase{"HugeFrame", {200000, 400000}, "en", ""},
+                      DeviceCase{"UnknownLanguage", {1080, 2400}, "xx", "the device language \"xx\" is not known"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

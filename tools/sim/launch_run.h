@@ -1,0 +1,27 @@
+#pragma once
+// game-sim without a level: the game started as the platform starts it, from its native entry
+// point on a writable folder, then fed only frames, taps, the back key and the Java side's
+// answers. A bot taps its way through the popups it knows, plays from the home scene through the
+// play route and prints one line per scene, popup and level result, then a summary.
+#include <cstdint>
+#include <string>
+
+#include "engine/math/geometry.h"
+
+struct LaunchRunOptions {
+  std::string assets;
+  // Kept between runs when given; otherwise a fresh folder, removed at the end.
+  std::string dataDir;
+  int levels = 12;  // levels to play, counted from wherever the progress stands
+  engine::Size frame = {1080, 2400};
+  std::string lang;  // empty: the desktop's own language
+  uint32_t seed = 1;
+  std::string journal;
+  float secondsPerPair = 1.5f;
+  // Ends the process at once at this virtual time, as a phone kills an app; below 0: never.
+  double killAt = -1;
+};
+
+// 0 when the levels asked for were played (or the game ran out of ways to go on after a result
+// without getting stuck), 1 when the game did not start or a level got stuck.
+int runFromLaunch(const LaunchRunOptions& options);
