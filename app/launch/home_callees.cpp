@@ -8,8 +8,9 @@
 #include "game/dialogs/privacy_dialog.h"
 #include "game/dialogs/setting_dialog.h"
 #include "game/dialogs/update_dialogs.h"
-#include "game/play/game_scene.h"
+#include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
+#include "game/progression/jigsaw_scene.h"
 
 namespace home {
 
@@ -33,19 +34,14 @@ zorva::DialogBase* showBackConfirm() { return zorva::show<BackConfirmDialog>(); 
 
 zorva::DialogBase* showSettings() { return zorva::show<SettingDialog>(); }
 
-// Without the lesson scene the level is played on the plain board, which the lesson derives from.
 engine::Scene* enterTutorial(Puzzle* level) {
-  return zorva::replaceSceneWithAnim<GameScene>("trans/splash_to_game", level, false,
-                                                static_cast<GameState*>(nullptr));
+  return zorva::replaceSceneWithAnim<TutorialScene>("trans/splash_to_game", level, false,
+                                                    static_cast<GameState*>(nullptr));
 }
 
-// The chapter map and the flip mode come with the progression and side-mode screens; without them
-// the play route takes the board.
-engine::Scene* enterChapterMap() {
-  engine::log("[Home] no chapter map in this build");
-  return nullptr;
-}
+engine::Scene* enterChapterMap() { return zorva::replaceScene<JigsawScene>(); }
 
+// The flip mode comes with the side-mode screens; without it the play route takes the board.
 zorva::DialogBase* showFlipOffer() {
   engine::log("[Home] no memory-flip offer in this build");
   return nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // The screens the home scene opens that belong to other modules: the consent, update, exit and
-// settings popups, the first-use lesson, the chapter map and the memory-flip mode. Each answers
-// what it opened, or null when it could not be opened (the screens not in this build say so in
-// one "[Home]" line), so the home scene can go on without it. GL thread.
+// settings popups, the tutorial levels' lessons, the chapter map and the memory-flip mode. Each
+// answers what it opened, or null when it could not be opened (the screens not in this build say
+// so in one "[Home]" line), so the home scene can go on without it. GL thread.
 #include <functional>
 
 namespace engine {
@@ -23,7 +23,8 @@ zorva::BaseUpdateDialog* makeUpdateDialog(const std::function<void(int)>& onResu
 // The exit confirmation and the settings popup on the running scene.
 zorva::DialogBase* showBackConfirm();
 zorva::DialogBase* showSettings();
-// The level played as the first-use lesson, through the transition to the game.
+// A tutorial level played with its lesson (the first-use path lesson on the first level),
+// through the transition to the game.
 engine::Scene* enterTutorial(Puzzle* level);
 // The chapter map, sliding in.
 engine::Scene* enterChapterMap();

@@ -30,12 +30,14 @@
 #include "game/dialogs/privacy_dialog.h"
 #include "game/dialogs/setting_dialog.h"
 #include "game/dialogs/update_dialogs.h"
+#include "game/modes/tutorial_scene.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
+#include "game/progression/jigsaw_scene.h"
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
 #include "host/java_registry.h"
@@ -170,6 +172,10 @@ TEST_F(HomeSceneTest, FirstLaunchLoadsAsksAndStartsTheLessonOnTheFirstLevel) {
   ASSERT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; }));
   EXPECT_EQ(boardLevel()->getGlobalIndex(), 0);
   EXPECT_EQ(home(), nullptr);
+  auto* lesson = dynamic_cast<TutorialScene*>(GameScene::getCurrent());
+  ASSERT_NE(lesson, nullptr) << "the first level is played as the lesson";
+  ASSERT_TRUE(h().runUntil([lesson] { return lesson->pathLesson() != nullptr; }));
+  EXPECT_TRUE(lesson->pathLesson()->guided()) << "the path lesson's hand leads the first steps";
 }
 
 TEST_F(HomeSceneTest, ALaterLaunchWaitsThreeSecondsThenOpensTheContentWithItsAnimation) {
@@ -295,29 +301,37 @@ TEST_F(HomeSceneTest, TheSettingsButtonOpensTheSettingsWhoseBackKeyStopsThere) {
 
 struct RouteCase {
   const char* name;
-  int finished;     // levels finished before the launch
-  int jigsaw;       // pending jigsaw pieces
-  int boardLevel;   // global index the board opens, -1: the player stays home
-  const char* log;  // a line the route leaves, or ""
+  const char* button;  // what the player taps on the home content
+  int finished;        // levels finished before the launch
+  int jigsaw;          // pending jigsaw pieces
+  const char* scene;   // the scene the route lands on, "" when the player stays home
+  int boardLevel;      // global index of the level it plays, -1 when it plays none
+  const char* log;     // a line the route leaves, or ""
 };
 
 void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayRouteTest : public HomeSceneTest, public ::testing::WithParamInterface<RouteCase> {};
 
-TEST_P(PlayRouteTest, ThePlayButtonLeadsWhereTheProgressPoints) {
+TEST_P(PlayRouteTest, TheHomeButtonsLeadWhereTheProgressPoints) {
   const RouteCase& c = GetParam();
   finishLevels(c.finished);
   if (c.jigsaw) {
     ASSERT_TRUE(CoinManager::shared()->add(kJigsaw, c.jigsaw, kWayNone));
   }
   launchToContent();
-  ASSERT_TRUE(h().tapByName("btn_play"));
+  ASSERT_TRUE(h().tapByName(c.button));
   h().settle();
-  if (c.boardLevel < 0) {
+  if (!*c.scene) {
     EXPECT_NE(home(), nullptr);
   } else {
-    ASSERT_TRUE(h().runUntil([this] { return boardLevel() != nullptr; }));
+    ASSERT_TRUE(h().runUntil([this, &c] {
+      engine::Scene* s = h().runningScene();
+      return s && !s->isTransition() && s->typeName() == c.scene;
+    })) << "the route leads to " << c.scene;
+  }
+  if (c.boardLevel >= 0) {
+    ASSERT_NE(boardLevel(), nullptr);
     EXPECT_EQ(boardLevel()->getGlobalIndex(), c.boardLevel);
   }
   if (*c.log) {
@@ -328,14 +342,16 @@ TEST_P(PlayRouteTest, ThePlayButtonLeadsWhereTheProgressPoints) {
 INSTANTIATE_TEST_SUITE_P(
     Targets, PlayRouteTest,
     ::testing::Values(
-        // The first six levels are lessons; the lesson scene plays on the board.
-        RouteCase{"Lesson", 0, 0, 0, ""},
-        RouteCase{"Board", 7, 0, 7, ""},
+        // The first six levels are lessons, played with their lesson.
+        RouteCase{"Lesson", "btn_play", 0, 0, "TutorialScene", 0, ""},
+        RouteCase{"LaterLesson", "btn_play", 3, 0, "TutorialScene", 3, ""},
+        RouteCase{"Board", "btn_play", 7, 0, "GameScene", 7, ""},
         // The flip mode is offered on every sixth level of the first worlds; without the offer
         // the level is played on the board.
-        RouteCase{"FlipOffer", 6, 0, 6, "[Home] no memory-flip offer"},
+        RouteCase{"FlipOffer", "btn_play", 6, 0, "GameScene", 6, "[Home] no memory-flip offer"},
         // A waiting jigsaw piece goes to the chapter map before anything else.
-        RouteCase{"ChapterMap", 7, 1, -1, "[Home] no chapter map"}),
+        RouteCase{"ChapterMap", "btn_play", 7, 1, "JigsawScene", -1, ""},
+        RouteCase{"StageCard", "stage_card", 7, 0, "JigsawScene", -1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeSceneTest, WhenEveryWorldIsDoneTheCardCountsOnAndPlayOpensTheHiddenLevel) {

@@ -92,16 +92,18 @@ SceneState* makeState() {
   return state;
 }
 
-// A fresh T slides in from the right over 0.3 s; a T whose init fails leaves the running scene.
+// A fresh T slides in from the right over 0.3 s; a T whose init fails leaves the running scene
+// and answers null.
 template <class T>
-void replaceScene() {
+T* replaceScene() {
   T* scene = new T();
   if (!scene->init(static_cast<SceneState*>(nullptr))) {
     delete scene;
-    return;
+    return nullptr;
   }
   scene->autorelease();
   if (auto* t = TransitionPushIn::create(0.3f, scene)) engine::Director::getInstance()->replaceScene(t);
+  return scene;
 }
 
 // A T made with init(args...) comes in through the transition file; null when init fails.
