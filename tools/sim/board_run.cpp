@@ -16,14 +16,11 @@
 #include "framework/services/db/base_db_helper.h"
 #include "framework/ui/layout/placement.h"
 #include "app/launch/game_hooks.h"
-#include "app/launch/tests/desktop_ads.h"
 #include "framework/ui/dialog/dialog_base.h"
 #include "game/play/game_scene.h"
 #include "game/play/level_check.h"
 #include "game/play/world_data.h"
-#include "host/desktop_env.h"
-#include "host/desktop_java_side.h"
-#include "app/launch/game_hooks.h"
+#include "tools/sim/sim_host.h"
 #include "tools/sim/tool_bot.h"
 #include "tools/sim/tutorial_bot.h"
 
@@ -48,7 +45,8 @@ class Journal {
     if (!on()) return;
     json line = {{"t", engine::Director::getInstance()->getTotalTime()}, {"ev", ev}};
     for (auto& [k, v] : body.items()) line[k] = v;
-    *out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    // Line by line: a run killed as a phone kills an app keeps its journal up to the kill.
+    *out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
   }
 
  private:
@@ -157,7 +155,7 @@ class Sim {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (running && running != lastScene_ && !running->isTransition()) {
       lastScene_ = running;
-      journal_.write("scene", {{"name", running->typeName() == "Scene" ? running->getName() : running->typeName()}});
+      journal_.write("scene", {{"name", simSceneName(running)}});
       return running;
     }
     return nullptr;
@@ -382,10 +380,19 @@ Puzzle* puzzleAtLevel(int level) {
 }  // namespace
 
 struct BoardBot::Impl {
-  explicit Impl(const BoardRunOptions& o) : options(o), journal(o.journal), sim(options, journal) {}
+  explicit Impl(const BoardRunOptions& o)
+      : options(o),
+        journal(o.journal),
+        sim(options, journal),
+        dialogs(
+            o.dialogs, [this](const char* ev, json body) { journal.write(ev, std::move(body)); },
+            [this](const engine::Vec2& p) { sim.tapWorld(p); }) {
+    sim.setDialogBot(&dialogs);
+  }
   BoardRunOptions options;
   Journal journal;
   Sim sim;
+  DialogBot dialogs;
 };
 
 BoardBot::BoardBot(const BoardRunOptions& options) : impl_(new Impl(options)) {}
@@ -396,6 +403,7 @@ bool BoardBot::playRunningLevel() { return impl_->sim.playBoard(nullptr); }
 int BoardBot::played() const { return impl_->sim.played_; }
 int BoardBot::won() const { return impl_->sim.won_; }
 int BoardBot::stars() const { return impl_->sim.stars_; }
+DialogBot& BoardBot::dialogs() { return impl_->dialogs; }
 
 int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   std::error_code ec;
@@ -407,12 +415,7 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   zorva::BaseDbHelper::setFolder(folder.string() + "/");
   engine::clock::setWallBase(1700000000);
   engine::random::seed(opt.seed);
-  // The game's calls into the Java side get the desktop's answers, as a phone's Java side answers.
-  engine::java::installDesktopEnv();
-  engine::java::DesktopJavaSide().install();
-  // Rewarded videos end as the desktop's ad layer answers: ready, and watched to the end.
-  engine::java::DesktopAds ads(gameAdNatives());
-  ads.install();
+  const SimHost host;
   // The game's seams and element types (the board's tool buttons), as the launch installs them.
   installGameHooks();
 

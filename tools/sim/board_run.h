@@ -48,6 +48,9 @@ class BoardBot {
   // false when it got stuck or the board never came.
   bool playRunningLevel();
 
+  // The player of the dialogs around each level, answering as the options say.
+  DialogBot& dialogs();
+
   int played() const;
   int won() const;
   int stars() const;

@@ -26,6 +26,9 @@ namespace {
 // A player reads a dialog before tapping it.
 constexpr double kReadSeconds = 0.8;
 
+// The buttons that go on through a popup of the start, in order of preference.
+const char* const kForwardButtons[] = {"btn_accept", "btn_agree", "btn_continue", "btn_next", "btn_claim", "btn_ok"};
+
 const char* wayName(const std::string& way) { return way.empty() ? "none" : way.c_str(); }
 
 // In both scenes of a transition: a dialog that stays across it moves from one to the other.
@@ -92,6 +95,7 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   GameScene* pausedBoard = nullptr;
   JigsawScene* mapPlayed = nullptr;
   double mapSince = -1;
+  bool mapStops = false;
 
   State() {
     CoinManager::shared()->addListener(this);
@@ -158,6 +162,9 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
     } else if (type == "FailDialog") {
       if (opt.revive == DialogBotOptions::Revive::kCoins && tapOnce(d, "btn_revive_coin")) return;
       if (opt.revive != DialogBotOptions::Revive::kCoins || now - frontSince > 3 * kReadSeconds) tapOnce(d, "btn_close");
+    } else if (opt.forwardOthers) {
+      for (const char* id : kForwardButtons)
+        if (tapOnce(d, id)) return;
     }
   }
 };
@@ -210,7 +217,7 @@ void DialogBot::onFrame(double now) {
   // On the chapter map with nothing in front: play on from it.
   JigsawScene* map = JigsawScene::getCurrent();
   if (!map) s.mapPlayed = nullptr;  // a later map may come at the same address
-  if (!map || map == s.mapPlayed) return;
+  if (!map || map == s.mapPlayed || s.mapStops) return;
   if (s.mapSince < 0) s.mapSince = now;
   if (now - s.mapSince < kReadSeconds) return;
   s.mapPlayed = map;
@@ -231,3 +238,5 @@ void DialogBot::maybePause(GameScene* board, double now, double levelStart) {
   const engine::Size size = back->getContentSize();
   s_->tap(back->convertToWorldSpace({size.width / 2, size.height / 2}));
 }
+
+void DialogBot::stopAtMap() { s_->mapStops = true; }

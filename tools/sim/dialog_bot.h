@@ -3,7 +3,8 @@
 // by taps at its buttons after a human pause. It takes the level-complete result and continues
 // (watching the double-coins video first with --videos yes), closes the lucky-spin wheel, plays
 // on from the chapter map, takes or declines a revive (--revive video|coins|no) and, with
-// --pause, pauses each level once and resumes it. It writes the journal's "dialog", "coins",
+// --pause, pauses each level once and resumes it; from the launch it also goes on through the
+// start's popups. It writes the journal's "dialog", "coins",
 // "item" and "ad" lines.
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ struct DialogBotOptions {
   bool videos = false;
   Revive revive = Revive::kNo;
   bool pause = false;
+  // The popups a start shows (the consent, the update offer, messages) are answered by their
+  // way forward; the runs that open boards directly meet none.
+  bool forwardOthers = false;
 };
 
 // Reads "video", "coins" or "no"; false for anything else.
@@ -46,6 +50,8 @@ class DialogBot {
   int resultsShown() const;
   // During play: the pause menu opened once per level, a few seconds in.
   void maybePause(GameScene* board, double now, double levelStart);
+  // From now on the chapter map is left to the player: the bot no longer plays on from it.
+  void stopAtMap();
 
  private:
   struct State;

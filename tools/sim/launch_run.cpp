@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,11 +18,11 @@
 #include "framework/ui/dialog/dialog_base.h"
 #include "framework/ui/layout/placement.h"
 #include "game/play/game_scene.h"
-#include "game/progression/coin_manager.h"
-#include "host/desktop_env.h"
-#include "host/desktop_java_side.h"
+#include "game/play/user_data.h"
+#include "game/progression/jigsaw_scene.h"
 #include "tools/sim/board_run.h"
 #include "tools/sim/offline_api.h"
+#include "tools/sim/sim_host.h"
 
 namespace {
 
@@ -29,14 +30,16 @@ namespace {
 constexpr double kIdleEnd = 20;
 // The home content's opening runs before the player's finger comes.
 constexpr double kHomeSettle = 1.0;
-// The buttons the bot taps to go on through a popup, in order of preference.
-const char* const kForwardButtons[] = {"btn_accept", "btn_agree", "btn_continue", "btn_next", "btn_claim", "btn_ok"};
+// After the last level: its result answered and the way it leads taken, well within this.
+constexpr double kWayHome = 60;
 
-std::string sceneName(engine::Scene* s) { return s->typeName() == "Scene" ? s->getName() : s->typeName(); }
+double now() { return engine::Director::getInstance()->getTotalTime(); }
+
+bool onStage(engine::Scene* s) { return s && !s->isTransition(); }
 
 class LaunchRun {
  public:
-  explicit LaunchRun(const LaunchRunOptions& o) : opt_(o), bot_(boardOptions(o)) {}
+  explicit LaunchRun(const LaunchRunOptions& o) : opt_(o) {}
 
   int run() {
     const auto wallStart = std::chrono::steady_clock::now();
@@ -48,34 +51,19 @@ class LaunchRun {
       return 1;
     }
     std::printf("game-sim: launched from the entry point on a %gx%g frame\n", opt_.frame.width, opt_.frame.height);
+    // The bots hear the item store and the analytics of the game the launch made.
+    bot_ = std::make_unique<BoardBot>(boardOptions(opt_));
+    const Puzzle* current = UserData::shared()->getCurrentPuzzle();
+    std::printf("game-sim: at start level %d; %s\n", current ? current->getLevel() : 0, heldItems().c_str());
     bool stuck = false;
     lastEvent_ = now();
-    while (bot_.played() < opt_.levels) {
-      bot_.frame();
-      if (observe()) lastEvent_ = now();
-      // A board goes on after its result only through a popup or another scene.
-      GameScene* board = GameScene::getCurrent();
-      if (board && board != played_) {
-        played_ = board;
-        if (!bot_.playRunningLevel()) {
-          stuck = true;
-          break;
-        }
-        lastEvent_ = now();
-        continue;
-      }
-      if (goOn()) lastEvent_ = now();
-      if (now() - lastEvent_ > kIdleEnd) {
-        std::printf("game-sim: nothing goes on after %.0f s on %s; the run ends here\n", kIdleEnd,
-                    lastScene_ ? lastSceneName_.c_str() : "no scene");
-        break;
-      }
+    while (bot_->played() < opt_.levels) {
+      if (!step(stuck)) break;
     }
+    if (!stuck) goHome();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    CoinManager* items = CoinManager::shared();
-    std::printf("game-sim: %d levels played, %d won, %d stars; coins %d, change %d, hints %d, refresh %d\n",
-                bot_.played(), bot_.won(), bot_.stars(), items->getCoins(), items->getCount(kChange),
-                items->getCount(kHints), items->getCount(kRefresh));
+    std::printf("game-sim: %d levels played, %d won, %d stars; %s\n", bot_->played(), bot_->won(), bot_->stars(),
+                heldItems().c_str());
     std::printf("game-sim: virtual time %.1f s, wall time %.2f s\n", now(), wall);
     return stuck ? 1 : 0;
   }
@@ -97,23 +85,75 @@ class LaunchRun {
     b.seed = o.seed;
     b.journal = o.journal;
     b.secondsPerPair = o.secondsPerPair;
+    b.dialogs = o.dialogs;
+    b.dialogs.forwardOthers = true;
     return b;
   }
-  static double now() { return engine::Director::getInstance()->getTotalTime(); }
 
-  // Prints what is new on stage: a scene, a popup. Answers whether anything was.
+  // One frame and the player's answer to it: a new board is played to its end, the home
+  // content's play button is tapped. False when the run ends here.
+  bool step(bool& stuck) {
+    bot_->frame();
+    if (observe()) lastEvent_ = now();
+    // A board goes on after its result only through a popup or another scene.
+    GameScene* board = GameScene::getCurrent();
+    if (board && board != played_) {
+      played_ = board;
+      if (!bot_->playRunningLevel()) {
+        stuck = true;
+        return false;
+      }
+      lastEvent_ = now();
+      return true;
+    }
+    if (tapPlay()) lastEvent_ = now();
+    if (now() - lastEvent_ > kIdleEnd) {
+      std::printf("game-sim: nothing goes on after %.0f s on %s; the run ends here\n", kIdleEnd,
+                  lastScene_ ? lastSceneName_.c_str() : "no scene");
+      return false;
+    }
+    return true;
+  }
+
+  // The last level's result is answered and followed where it leads; from the chapter map the
+  // back key goes home. A board the result opens is the next level, which this run leaves to the
+  // next one.
+  void goHome() {
+    bot_->dialogs().stopAtMap();
+    engine::Scene* backFrom = nullptr;
+    const double budget = now() + kWayHome;
+    while (now() < budget) {
+      bot_->frame();
+      observe();
+      engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+      if (!onStage(running) || bot_->dialogs().dialogOpen()) continue;
+      if (dynamic_cast<SplashScene*>(running)) return;
+      if (GameScene* next = GameScene::getCurrent(); next && next != played_) {
+        std::printf("game-sim: the run ends at level %d's board\n", next->getPuzzle()->getLevel());
+        return;
+      }
+      if (JigsawScene::getCurrent() && backFrom != running && now() - sceneSince_ > kHomeSettle) {
+        backFrom = running;
+        engine::Director::getInstance()->getView()->dispatchKey(engine::KeyCode::Back, true);
+        engine::Director::getInstance()->getView()->dispatchKey(engine::KeyCode::Back, false);
+      }
+    }
+    std::printf("game-sim: the way home from %s did not come in %.0f s\n", lastSceneName_.c_str(), kWayHome);
+  }
+
+  // Prints what is new on stage: a scene, a popup (once, also when it moves with a transition
+  // into the next scene). Answers whether anything was.
   bool observe() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (!running || running->isTransition()) return false;
+    if (!onStage(running)) return false;
     bool changed = false;
     if (running != lastScene_) {
       lastScene_ = running;
-      lastSceneName_ = sceneName(running);
+      lastSceneName_ = simSceneName(running);
       std::printf("scene %s\n", lastSceneName_.c_str());
       sceneSince_ = now();
       tappedPlay_ = false;
       if (running != played_) played_ = nullptr;
-      dialogs_.clear();
       changed = true;
     }
     std::set<engine::Node*> present;
@@ -130,37 +170,22 @@ class LaunchRun {
     return changed;
   }
 
-  // The player's next tap: a popup's way forward, else the home scene's play button.
-  bool goOn() {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (!running || running->isTransition()) return false;
-    for (auto it = running->getChildren().rbegin(); it != running->getChildren().rend(); ++it) {
-      auto* dialog = dynamic_cast<zorva::DialogBase*>(*it);
-      if (!dialog) continue;
-      if (now() - sceneSince_ < kHomeSettle) return false;
-      for (const char* id : kForwardButtons) {
-        if (engine::Node* button = zorva::findChildById(dialog, id)) return tap(button);
-      }
-      return false;
-    }
-    auto* home = dynamic_cast<SplashScene*>(running);
-    if (!home || !home->getContentNode() || tappedPlay_) return false;
+  // The home content's play button, once its opening ran and no popup is in front.
+  bool tapPlay() {
+    auto* home = dynamic_cast<SplashScene*>(engine::Director::getInstance()->getRunningScene());
+    if (!home || !home->getContentNode() || tappedPlay_ || !dialogs_.empty()) return false;
     if (now() - sceneSince_ < kHomeSettle) return false;
     engine::Node* play = zorva::findChildById(home->getContentNode(), "btn_play");
     if (!play) return false;
     tappedPlay_ = true;
-    return tap(play);
-  }
-
-  bool tap(engine::Node* node) {
-    const engine::Vec2 p = node->convertToWorldSpaceAR({0, 0});
-    bot_.tapWorld(p.x, p.y);
+    const engine::Vec2 p = play->convertToWorldSpaceAR({0, 0});
+    bot_->tapWorld(p.x, p.y);
     sceneSince_ = now();
     return true;
   }
 
   const LaunchRunOptions& opt_;
-  BoardBot bot_;
+  std::unique_ptr<BoardBot> bot_;
   engine::Scene* lastScene_ = nullptr;
   std::string lastSceneName_;
   std::set<engine::Node*> dialogs_;
@@ -190,9 +215,7 @@ int runFromLaunch(const LaunchRunOptions& opt) {
   engine::clock::setWallBase(static_cast<int64_t>(std::time(nullptr)));
   engine::random::seed(opt.seed);
   if (!opt.lang.empty()) engine::Device::setLocale(opt.lang, opt.lang);
-  // The game's calls into the Java side get the desktop's answers, as a phone's Java side answers.
-  engine::java::installDesktopEnv();
-  engine::java::DesktopJavaSide().install();
+  const SimHost host;
 
   LaunchRun run(opt);
   const int status = run.run();

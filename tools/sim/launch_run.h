@@ -1,12 +1,15 @@
 #pragma once
 // game-sim without a level: the game started as the platform starts it, from its native entry
 // point on a writable folder, then fed only frames, taps, the back key and the Java side's
-// answers. A bot taps its way through the popups it knows, plays from the home scene through the
-// play route and prints one line per scene, popup and level result, then a summary.
+// answers. A bot taps its way through the popups of the start, plays from the home scene through
+// the play route (the lessons as a new player, tutorial_bot.h), through each level's dialogs to
+// the next level (dialog_bot.h) for the levels asked for, follows the last result where it leads
+// and prints one line per scene, popup and level result, then a summary.
 #include <cstdint>
 #include <string>
 
 #include "engine/math/geometry.h"
+#include "tools/sim/dialog_bot.h"
 
 struct LaunchRunOptions {
   std::string assets;
@@ -18,6 +21,8 @@ struct LaunchRunOptions {
   uint32_t seed = 1;
   std::string journal;
   float secondsPerPair = 1.5f;
+  // How the dialogs of each level are answered (--videos, --revive, --pause).
+  DialogBotOptions dialogs;
   // Ends the process at once at this virtual time, as a phone kills an app; below 0: never.
   double killAt = -1;
 };

@@ -4,6 +4,7 @@
 //   game-sim                     the game from its entry point, played from the home scene
 //     [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]
 //     [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]      (launch_run.h)
+//     [--videos yes|no] [--revive video|coins|no] [--pause]
 //   game-sim --check-levels      the level check over the shipped worlds (below)
 //     [--assets DIR] [--seconds-per-pair S]
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: game-sim [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]\n"
                  "                [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]\n"
+                 "                [--videos yes|no] [--revive video|coins|no] [--pause]\n"
                  "       game-sim --check-levels [--assets DIR] [--seconds-per-pair S]\n"
                  "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
                  "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n");
@@ -221,5 +223,6 @@ int main(int argc, char** argv) {
   }
   launch.assets = assets;
   launch.secondsPerPair = secondsPerPair;
+  launch.dialogs = boardOptions.dialogs;
   return runFromLaunch(launch);
 }
