@@ -413,6 +413,7 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   // Rewarded videos end as the desktop's ad layer answers: ready, and watched to the end.
   engine::java::DesktopAds ads(gameAdNatives());
   ads.install();
+  ads.setDefault(opt.dialogs.ads);
   // The game's seams and element types (the board's tool buttons), as the launch installs them.
   installGameHooks();
 

@@ -63,6 +63,21 @@ bool tappable(engine::Node* n) {
 
 }  // namespace
 
+bool parseAdAnswer(const std::string& text, engine::java::AdScript& out) {
+  using engine::java::AdAnswer;
+  static const std::pair<const char*, engine::java::AdScript> kAnswers[] = {
+      {"completed", {true, AdAnswer::kCompleted}}, {"closed", {true, AdAnswer::kClosedEarly}},
+      {"failed", {true, AdAnswer::kFailed}},       {"none", {true, AdAnswer::kNoAnswer}},
+      {"unready", {false, AdAnswer::kFailed}},
+  };
+  for (const auto& [name, script] : kAnswers)
+    if (text == name) {
+      out = script;
+      return true;
+    }
+  return false;
+}
+
 bool parseRevive(const std::string& text, DialogBotOptions::Revive& out) {
   if (text == "video")
     out = DialogBotOptions::Revive::kVideo;

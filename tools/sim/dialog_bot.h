@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/desktop_ads.h"
+
 #include "engine/math/geometry.h"
 
 class GameScene;
@@ -23,7 +25,13 @@ struct DialogBotOptions {
   bool videos = false;
   Revive revive = Revive::kNo;
   bool pause = false;
+  // How the desktop's ad layer answers every rewarded video of the run.
+  engine::java::AdScript ads;
 };
+
+// Reads "completed", "closed" (closed before the end), "failed", "none" (never answers) or
+// "unready" (no video to show); false for anything else.
+bool parseAdAnswer(const std::string& text, engine::java::AdScript& out);
 
 // Reads "video", "coins" or "no"; false for anything else.
 bool parseRevive(const std::string& text, DialogBotOptions::Revive& out);

@@ -10,6 +10,7 @@
 //     the dialogs of each level's end to the next level (dialog_bot.h)
 //     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR] [--tools yes]
 //     [--videos yes|no] [--revive video|coins|no] [--pause]
+//     [--ad-answer completed|closed|failed|none|unready]: how every rewarded video ends
 //
 // The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
 // "scene" {name}, "level_start" {level, cols, rows, time, grid}, "tap" {cell},
@@ -181,6 +182,8 @@ int main(int argc, char** argv) {
       boardOptions.dialogs.videos = std::string(argv[++i]) == "yes";
     } else if (arg == "--revive" && hasValue && parseRevive(argv[i + 1], boardOptions.dialogs.revive)) {
       ++i;
+    } else if (arg == "--ad-answer" && hasValue && parseAdAnswer(argv[i + 1], boardOptions.dialogs.ads)) {
+      ++i;
     } else if (arg == "--pause") {
       boardOptions.dialogs.pause = true;
     } else if (arg == "--data" && hasValue) {
@@ -203,7 +206,8 @@ int main(int argc, char** argv) {
                  "                [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]\n"
                  "       game-sim --check-levels [--assets DIR] [--seconds-per-pair S]\n"
                  "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
-                 "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n");
+                 "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n"
+                 "                [--ad-answer completed|closed|failed|none|unready]\n");
     return 2;
   }
   if (checkLevels) return levelcheck::run(assets, secondsPerPair);
