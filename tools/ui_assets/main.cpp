@@ -1,5 +1,6 @@
 // Writes the framework's own small pictures kept under assets/: the alert badge's dot, and the
-// name bubble with its arrow. They are flat placeholders, but real PNGs of their true sizes.
+// name bubble with its arrow; and the game's popup panel and coin counter pictures
+// (popup_pictures.cpp). They are flat placeholders, but real pictures of their true sizes.
 //
 //   ui_assets <assets folder>           writes the files (they are kept in the repository)
 //   ui_assets --check <assets folder>   answers 1 when a kept picture differs from what it would write
@@ -11,6 +12,8 @@
 
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/common/webp_picture.h"
+#include "tools/ui_assets/popup_pictures.h"
 
 namespace {
 
@@ -62,16 +65,24 @@ int main(int argc, char** argv) {
   if (!tools::parseGeneratorArgs(argc, argv, args)) return 2;
   const bool check = args.check;
   const std::string& root = args.root;
-  const std::vector<std::pair<std::string, Picture>> pictures = {
+  std::vector<std::pair<std::string, Picture>> pictures = {
       {"spine/icon_alert.png", alertDot()},
       {"kdui/widget/bubble_name.png", bubble()},
       {"kdui/widget/bubble_name_arrow.png", bubbleArrow()},
   };
+  for (auto& entry : ui_assets::popupPngs()) pictures.push_back(std::move(entry));
   bool ok = true;
-  for (const auto& [rel, pic] : pictures) {
+  const auto makeFolder = [&](const std::string& rel) {
     std::error_code ec;
     if (!check) std::filesystem::create_directories(std::filesystem::path(root + rel).parent_path(), ec);
+  };
+  for (const auto& [rel, pic] : pictures) {
+    makeFolder(rel);
     ok = (check ? tools::samePng(root + rel, pic) : tools::writePng(root + rel, pic)) && ok;
+  }
+  for (const auto& [rel, pic] : ui_assets::popupWebps()) {
+    makeFolder(rel);
+    ok = (check ? tools::sameWebp(root + rel, pic) : tools::writeWebp(root + rel, pic)) && ok;
   }
   return ok ? 0 : 1;
 }
