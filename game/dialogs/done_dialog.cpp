@@ -40,6 +40,7 @@
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
 #include "game/progression/coin_hud.h"
+#include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
 #include "game/progression/mini_event.h"
 #include "game/progression/turntable_dialog.h"
@@ -302,7 +303,7 @@ void DoneDialog::playStarAnim() {
       star->setOpacity(0);
       star->setScale(5);
       star->setRotation(star->getRotation() - 120);
-      const int effect = Sounds::kStar1 + static_cast<int>(k);
+      const auto effect = static_cast<Sounds::EffectType>(Sounds::kStar1 + static_cast<int>(k));
       star->runAction(Sequence::create(
           DelayTime::create(0.25f * kf), Show::create(),
           Spawn::create(FadeIn::create(0.1f), RotateBy::create(0.15f, 120),
@@ -442,8 +443,10 @@ void DoneDialog::updateJigsawProgress(float delay) {
   auto* second = CallFunc::create([this] {
     if (auto* l = child<Label>(this, "label_jigsaw_progress")) l->setString(ratio(result_.jigsawProgress, 6));
     if (needShowJigsawAnim()) {
-      // The chapter map comes in under the dialog, which moves along with the transition.
+      // The chapter map comes in under the dialog, which moves along with the transition. The
+      // card takes touches again, or its continue button could never be reached there.
       zorva::replaceSceneWithAnim<JigsawScene>("trans/game_to_jigsaw", static_cast<zorva::SceneState*>(nullptr));
+      removeShallowTouches();
       return;
     }
     if (needShowMiniEventDetail()) return;
@@ -526,11 +529,13 @@ void DoneDialog::showCoinCollectAnim() {
   const int n = result_.coins();
   const int sprites = flyingCoinCount(n);
 
+  // The animation holds its frames; the sprites that gave them are gone by the next frame.
   std::vector<SpriteFrame*> frames;
   for (int f = 1; f <= 14; ++f) {
     const std::string name = "coin_sequence/coin_" + std::to_string(f) + ".png";
     if (Sprite* s = zorva::makeSpriteFromImage(name)) frames.push_back(s->getSpriteFrame());
   }
+  engine::RefPtr<FrameAnimation> turn(frames.empty() ? nullptr : FrameAnimation::create(frames, 0.02f));
   CoinHud* hud = coinHud;
   const int total = CoinManager::shared()->getCoins();
   for (int i = 0; i < sprites; ++i) {
@@ -540,12 +545,10 @@ void DoneDialog::showCoinCollectAnim() {
     coin->setPosition(convertToNodeSpace(start));
     coin->setOpacity(0);
     addChild(coin, kCoinSpriteZ);
-    if (!frames.empty())
-      coin->runAction(Sequence::create(
-          DelayTime::create(engine::random::between(0.f, 0.2f)),
-          CallFunc::create([coin, frames] {
-            coin->runAction(RepeatForever::create(FrameAnimate::create(FrameAnimation::create(frames, 0.02f))));
-          })));
+    if (turn)
+      coin->runAction(Sequence::create(DelayTime::create(engine::random::between(0.f, 0.2f)), CallFunc::create([coin, turn] {
+                                         coin->runAction(RepeatForever::create(FrameAnimate::create(turn.get())));
+                                       })));
     const int d = engine::random::between(1, 10);
     const float f = 0.04f * static_cast<float>(i) + (0.000625f * e + 0.3f + 0.01f * static_cast<float>(d));
     coinAnimEnd = std::max(coinAnimEnd, f);

@@ -72,6 +72,8 @@ class DoneDialog : public DialogWithHud {
   const DoneResult& result() const { return result_; }
   bool isUnlockNewWorld() const { return unlockNewWorld; }
   zorva::FlatButton* getContinueButton() const { return continueButton; }
+  // Touches on the card are held back while the result animates.
+  bool isTouchBlocked() const { return touchBlocker != nullptr; }
   engine::Node* getContent() const { return content; }
   // The step after the coins: the chapter map's piece, another hidden level or the next level.
   void goToNextStep();
