@@ -1,12 +1,13 @@
 // The game's layout element types, in one place. A type the framework's maker knows by name but
-// that has no builder here (the tool button, the switch, the countdown timer) makes no node and
-// logs that it is not available.
+// that has no builder here (the tool button, the countdown timer) makes no node and logs that it
+// is not available.
 #include "app/launch/game_hooks.h"
 #include "engine/base/log.h"
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/element_registry.h"
 #include "framework/ui/layout/values.h"
 #include "game/dialogs/base_dialog_node.h"
+#include "game/dialogs/switcher.h"
 #include "game/progression/coin_hud.h"
 #include "game/skins/background_nodes.h"
 
@@ -26,6 +27,9 @@ engine::Node* buildBaseDialogNode(const nlohmann::json& element) {
   return zorva::make<BaseDialogNode>(nullptr, zorva::getSize(element, "size"));
 }
 
+// The switch has no attributes of its own; the maker applies the common keys afterwards.
+engine::Node* buildSwitcher(const nlohmann::json&) { return Switcher::create(); }
+
 }  // namespace
 
 void registerGameElementTypes() {
@@ -33,4 +37,5 @@ void registerGameElementTypes() {
   zorva::registerElementType("DefaultBg", buildDefaultBg);
   zorva::registerElementType("CoinHud", buildCoinHud);
   zorva::registerElementType("BaseDialogNode", buildBaseDialogNode);
+  zorva::registerElementType("Switcher", buildSwitcher);
 }

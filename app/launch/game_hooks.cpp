@@ -3,6 +3,7 @@
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
+#include "game/dialogs/game_play_flow.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -45,4 +46,6 @@ void installGameHooks() {
   zorva::removeLanguageChangeListener(&languageListener);
   zorva::registerLanguageChangeListener(&languageListener);
   Stats::setOwnEventService(&ownEvents);
+  // A flow installed before this call (a test's double) stays.
+  if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
 }

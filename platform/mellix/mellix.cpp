@@ -241,8 +241,28 @@ std::vector<float> getDisplayCutout() {
 
 void setViewScaleSource(ViewScaleSource source) { viewScaleSource() = std::move(source); }
 
-void setGameLevelForAd(int level) {
-  engine::jni::Helper::callStatic<void>("com/vorqane/ad/MellixAds", "setGameLevel", level);
+// --- The advertising class
+
+bool isAdReady(int unit) { return Helper::callStatic<bool>(kAdsJavaClass, "isAdReady", static_cast<int32_t>(unit)); }
+void showAd(int unit, const std::string& placement) {
+  Helper::callStatic<void>(kAdsJavaClass, "showAd", static_cast<int32_t>(unit), placement);
 }
+bool isSubjectToGDPR() { return Helper::callStatic<bool>(kAdsJavaClass, "isSubjectToGDPR"); }
+void showGdprDialog(bool flag) { Helper::callStatic<void>(kAdsJavaClass, "showGdprDialog", flag); }
+void enableShowGdpr() { Helper::callStatic<void>(kAdsJavaClass, "enableShowGdpr"); }
+void showBanner() { Helper::callStatic<void>(kAdsJavaClass, "showBannerAd"); }
+void hideBanner() { Helper::callStatic<void>(kAdsJavaClass, "hideBannerAd"); }
+float getBannerHeight() {
+  const int32_t pixels = Helper::callStatic<int32_t>(kAdsJavaClass, "getBannerHeight");
+  float sy = 1.0f;
+  if (const ViewScaleSource& source = viewScaleSource()) sy = source().second;
+  return static_cast<float>(pixels) / usableScale(sy);
+}
+void setGameLevelForAd(int level) { Helper::callStatic<void>(kAdsJavaClass, "setGameLevel", static_cast<int32_t>(level)); }
+double getAdLTV() { return Helper::callStatic<double>(kAdsJavaClass, "getAdLTV"); }
+int getAdTop30Count() { return Helper::callStatic<int32_t>(kAdsJavaClass, "getAdTop30Count"); }
+void showAdDebugUI() { Helper::callStatic<void>(kAdsJavaClass, "showAdDebugUI"); }
+void grantGdprConsent() {}
+void revokeGdprConsent() {}
 
 }  // namespace mellix

@@ -79,8 +79,6 @@ engine::Data readZipEntry(const std::string& zip, const std::string& entry);
 void onFirebaseEvent(const std::string& name);
 void onFirebaseEvent(const std::string& name, const nlohmann::json& params);
 void setFirebaseUserProperty(const std::string& name, const std::string& value);
-// The advertising class: the player's total of finished levels, after every finished level.
-void setGameLevelForAd(int level);
 
 void onAdjustEvent(const std::string& token, const nlohmann::json& params);  // null params pass ""
 void onThinkingEvent(const std::string& name);
@@ -114,6 +112,29 @@ void requestAdTrackingLater();
 void setDarkMode(bool on);
 void scheduleNotification(int id, int delaySeconds, const std::string& title, const std::string& text, bool flag);
 void cancelNotification(int id);
+
+// --- The advertising class "com/vorqane/ad/MellixAds": ads by unit, the banner, the consent
+// dialog, the level count and the revenue figures. Only rewarded units reach showAd; their
+// outcome comes back through the exported callbacks of the class AdProvider.
+inline constexpr const char* kAdsJavaClass = "com/vorqane/ad/MellixAds";
+
+bool isAdReady(int unit);
+void showAd(int unit, const std::string& placement);
+bool isSubjectToGDPR();
+void showGdprDialog(bool flag);
+void enableShowGdpr();  // the Java side may show its consent prompt from now on
+void showBanner();
+void hideBanner();
+// The banner's height in design units: its pixels divided by the GL view's vertical scale.
+float getBannerHeight();
+// The player's total of finished levels, after every finished level.
+void setGameLevelForAd(int level);
+double getAdLTV();
+int getAdTop30Count();
+void showAdDebugUI();
+// No Java call: consent is the Java side's own matter.
+void grantGdprConsent();
+void revokeGdprConsent();
 
 // --- Display cutout
 // The four display-cutout insets (bottom, left, right, top) in design units. The engine helper's

@@ -84,5 +84,7 @@ int main(int argc, char** argv) {
     makeFolder(rel);
     ok = (check ? tools::sameWebp(root + rel, pic) : tools::writeWebp(root + rel, pic)) && ok;
   }
+  for (const auto& [rel, text] : ui_assets::popupTexts())
+    ok = (check ? tools::sameText(root + rel, text) : tools::writeText(root + rel, text)) && ok;
   return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace ui_assets {
 namespace {
@@ -65,6 +66,41 @@ Picture bodyPicture() {
   return pic;
 }
 
+// A ring of that outer side and width.
+Picture ring(int side, int width, Rgba colour) {
+  Picture pic(side, side);
+  const double c = side / 2.0, outer = side / 2.0 - 1, inner = outer - width;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const double dx = x + 0.5 - c, dy = y + 0.5 - c, d2 = dx * dx + dy * dy;
+      if (d2 <= outer * outer && d2 >= inner * inner) pic.set(x, y, colour);
+    }
+  return pic;
+}
+
+// The countdown's digit font: one cell per digit, side by side.
+constexpr int kDigitWidth = 60, kDigitHeight = 90;
+
+Picture digitSheet() {
+  Picture pic(kDigitWidth * 10, kDigitHeight);
+  for (int d = 0; d < 10; ++d)
+    for (int y = 8; y < kDigitHeight - 8; ++y)
+      for (int x = d * kDigitWidth + 8; x < (d + 1) * kDigitWidth - 8; ++x) pic.set(x, y, Rgba{255, 236, 120, 255});
+  return pic;
+}
+
+std::string digitFont() {
+  std::string fnt = "info face=\"continuefont\" size=" + std::to_string(kDigitHeight) +
+                    "\ncommon lineHeight=" + std::to_string(kDigitHeight + 6) + " base=" + std::to_string(kDigitHeight - 10) +
+                    " scaleW=" + std::to_string(kDigitWidth * 10) + " scaleH=" + std::to_string(kDigitHeight) +
+                    " pages=1\npage id=0 file=\"continuefont.png\"\nchars count=10\n";
+  for (int d = 0; d < 10; ++d)
+    fnt += "char id=" + std::to_string('0' + d) + " x=" + std::to_string(d * kDigitWidth) + " y=0 width=" +
+           std::to_string(kDigitWidth) + " height=" + std::to_string(kDigitHeight) +
+           " xoffset=0 yoffset=0 xadvance=" + std::to_string(kDigitWidth + 2) + " page=0\n";
+  return fnt;
+}
+
 }  // namespace
 
 std::vector<std::pair<std::string, Picture>> popupPngs() {
@@ -77,9 +113,15 @@ std::vector<std::pair<std::string, Picture>> popupPngs() {
       {"popup/btn_close_click.png", closeButton(Rgba{170, 50, 44, 255})},
       {"hud/label_hud.png", roundedBox(180, 56, 28, Rgba{30, 40, 70, 200})},
       {"hud/icon_coins.png", disc(64, Rgba{250, 196, 40, 255})},
+      {"popup/countdown_ring_bg.png", ring(260, 24, Rgba{90, 70, 60, 255})},
+      {"popup/countdown_ring.png", ring(260, 24, Rgba{110, 210, 90, 255})},
+      {"popup/icon_video.png", roundedBox(56, 40, 8, Rgba{255, 255, 255, 230})},
+      {"fonts/continuefont.png", digitSheet()},
   };
 }
 
 std::vector<std::pair<std::string, Picture>> popupWebps() { return {{"res/bg_popup.webp", bodyPicture()}}; }
+
+std::vector<std::pair<std::string, std::string>> popupTexts() { return {{"fonts/continuefont.fnt", digitFont()}}; }
 
 }  // namespace ui_assets

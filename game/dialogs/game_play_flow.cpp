@@ -1,0 +1,34 @@
+#include "game/dialogs/game_play_flow.h"
+
+#include "engine/base/log.h"
+#include "framework/ui/dialog/factories.h"
+#include "game/dialogs/count_down_dialog.h"
+#include "game/dialogs/menu_dialog.h"
+#include "game/play/game_scene.h"
+
+GamePlayFlow* GamePlayFlow::shared() {
+  static GamePlayFlow flow;
+  return &flow;
+}
+
+bool GamePlayFlow::showLevelComplete(GameScene*, int stars) {
+  engine::log("[Dialogs] no level-complete dialog in this build (%d stars)", stars);
+  return false;
+}
+
+bool GamePlayFlow::showCountDown(GameScene*, int failMode) {
+  if (zorva::show<CountDownDialog>(failMode)) return true;
+  engine::log("[Dialogs] the revive countdown could not be opened");
+  return false;
+}
+
+engine::Node* GamePlayFlow::showPauseMenu(GameScene* scene) {
+  if (!scene) return nullptr;
+  MenuDialog* menu = zorva::create<MenuDialog>();
+  if (!menu) {
+    engine::log("[Dialogs] the pause menu could not be opened");
+    return nullptr;
+  }
+  scene->addChild(menu, zorva::kPopupLocalZ);
+  return menu;
+}
