@@ -91,6 +91,11 @@ DoneDialog::DoneDialog() = default;
 DoneDialog::~DoneDialog() = default;
 
 bool DoneDialog::init(int starsWon, GameState* state) {
+  // The pools hold what one dialog shows at once, so later results do not grow them.
+  static const bool pooled = (zorva::ZorvaCache::preloadParticle("particle/star_collect.plist", 3),
+                              zorva::ZorvaCache::preloadParticle("particle/coin_collect_shine.plist", 1),
+                              zorva::ZorvaCache::preloadParticle("particle/coin_collect_hud.plist", 1), true);
+  (void)pooled;
   stars = std::clamp(starsWon, 0, 3);
   gameState = state;
   initPuzzleDoneData();

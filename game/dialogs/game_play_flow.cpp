@@ -3,6 +3,7 @@
 #include "engine/base/log.h"
 #include "framework/ui/dialog/factories.h"
 #include "game/dialogs/count_down_dialog.h"
+#include "game/dialogs/level_complete.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/play/game_scene.h"
 
@@ -11,10 +12,7 @@ GamePlayFlow* GamePlayFlow::shared() {
   return &flow;
 }
 
-bool GamePlayFlow::showLevelComplete(GameScene*, int stars) {
-  engine::log("[Dialogs] no level-complete dialog in this build (%d stars)", stars);
-  return false;
-}
+bool GamePlayFlow::showLevelComplete(GameScene* scene, int stars) { return openLevelComplete(scene, stars); }
 
 bool GamePlayFlow::showCountDown(GameScene*, int failMode) {
   if (zorva::show<CountDownDialog>(failMode)) return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs the board scene opens at the turns of a level, installed into the play layer's
-// seam (playflow::install) by installGameHooks: the revive countdown after a failure and the
-// pause menu; the level-complete dialog comes with its own work.
+// seam (playflow::install) by installGameHooks: the level-complete dialog after a win, the
+// revive countdown after a failure and the pause menu.
 #include "game/play/play_flow.h"
 
 class GamePlayFlow final : public PlayFlow {

@@ -14,6 +14,9 @@
 #include "engine/platform/file_system.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/ui/layout/placement.h"
+#include "app/launch/game_hooks.h"
+#include "app/launch/tests/desktop_ads.h"
+#include "framework/ui/dialog/dialog_base.h"
 #include "game/play/game_scene.h"
 #include "game/play/level_check.h"
 #include "game/play/world_data.h"
@@ -27,6 +30,8 @@ using nlohmann::json;
 constexpr engine::Size kFrame = {1080, 2400};
 // A level not over after this much virtual time beyond its limit is stuck.
 constexpr double kStuckAfter = 900;
+// A result dialog, its spin wheel and the chapter map take far less than this.
+constexpr double kResultBudget = 120;
 
 class Journal {
  public:
@@ -104,6 +109,7 @@ class Recorder : public PlayListener {
     journal_.write("move", {{"grid", gridJson(scene_->play()->board())}});
   }
   void onLevelFailed(int mode) override { failMode = mode; }
+  void onRevived(bool) override { failMode = -1; }
 
   int failMode = -1;
   int shuffles = 0;
@@ -126,9 +132,12 @@ class Sim {
  public:
   Sim(const BoardRunOptions& o, Journal& j) : opt_(o), journal_(j), botRng_(o.seed ^ 0x5bd1e995u) {}
 
-  // One frame, then the journal's scene changes.
+  void setDialogBot(DialogBot* bot) { dialogs_ = bot; }
+
+  // One frame, then the journal's scene changes and the dialogs' answers.
   void frame() {
     engine::glue::step(opt_.frameTime);
+    if (dialogs_) dialogs_->onFrame(now());
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (running && running != lastScene_ && !running->isTransition()) {
       lastScene_ = running;
@@ -161,6 +170,7 @@ class Sim {
     double startedAt = -1, nextTap = 0, secondAt = 0;
     int second = -1;
     const double budget = now() + (puzzle->getData() ? puzzle->getData()->time : 0) * 4.0 + kStuckAfter;
+    json failed;  // the level as it stood when it failed, while a revive is open
     while (now() < budget) {
       frame();
       GameScene* current = GameScene::getCurrent();
@@ -179,13 +189,28 @@ class Sim {
         startedAt = now();
         nextTap = startedAt + opt_.secondsPerPair;
       }
-      if (current != g) break;  // left the level some other way
+      if (current != g) {
+        // Left after a failure that was not revived: the fail dialog restarted or left the level.
+        if (!failed.is_null()) {
+          finishLost(level, failed);
+          return true;
+        }
+        break;  // left the level some other way
+      }
       LevelPlay* p = g->play();
-      if (p->isLevelComplete() || rec->failMode >= 0) {
+      if (p->isLevelComplete() || (rec->failMode >= 0 && !dialogs_)) {
         finish(level, g, *rec, true);
         return true;
       }
-      const bool ready = !p->touchesBlocked() && !g->isInitAnimating() && !p->isGameOver() && !g->touchShield();
+      if (rec->failMode >= 0 && failed.is_null()) {
+        failed = {{"score", g->gameState()->score}, {"time_left", std::max(0.f, g->gameState()->timeLeft)},
+                  {"matches", g->gameState()->matches}, {"shuffles", rec->shuffles}, {"fail_mode", rec->failMode}};
+      } else if (rec->failMode < 0) {
+        failed = json();
+      }
+      const bool ready = !p->touchesBlocked() && !g->isInitAnimating() && !p->isGameOver() && !g->touchShield() &&
+                         !(dialogs_ && dialogs_->dialogOpen());
+      if (dialogs_ && ready) dialogs_->maybePause(g, now(), startedAt);
       if (!ready) continue;
       if (second >= 0) {
         if (now() >= secondAt) {
@@ -231,6 +256,37 @@ class Sim {
     if (won) ++won_;
   }
 
+  void finishLost(int level, const json& at) {
+    journal_.write("level_end", {{"level", level},
+                                 {"won", false},
+                                 {"score", at["score"]},
+                                 {"stars", 0},
+                                 {"time_left", at["time_left"]},
+                                 {"fail_mode", at["fail_mode"]}});
+    std::printf("level %d won=no score=%d stars=0 time_left=%.1f matches=%d shuffles=%d\n", level,
+                at["score"].get<int>(), at["time_left"].get<double>(), at["matches"].get<int>(),
+                at["shuffles"].get<int>());
+    ++played_;
+  }
+
+  // After a win: the result dialog answered to its end, until the board of another level than
+  // `finished` is up (through the continue, or the chapter map's play); answers that level, or
+  // null when none came up in time.
+  Puzzle* throughResult(Puzzle* finished) {
+    const double budget = now() + kResultBudget;
+    while (now() < budget) {
+      frame();
+      if (dialogs_->dialogOpen()) continue;
+      engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+      if (!running || running->isTransition()) continue;
+      GameScene* next = GameScene::getCurrent();
+      if (next && next->getPuzzle() != finished && next->play() && next->play()->board().cols() > 0)
+        return next->getPuzzle();
+    }
+    std::printf("game-sim: the result of level %d did not lead on to another level\n", finished->getLevel());
+    return nullptr;
+  }
+
   // Between levels: a plain scene, until the board scene and its transition are gone.
   void betweenLevels() {
     engine::Scene* idle = engine::Scene::create();
@@ -246,6 +302,7 @@ class Sim {
   Journal& journal_;
   RandomSource botRng_;
   engine::Scene* lastScene_ = nullptr;
+  DialogBot* dialogs_ = nullptr;
 };
 
 Puzzle* puzzleAtLevel(int level) {
@@ -273,6 +330,10 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   // The game's calls into the Java side get the desktop's answers, as a phone's Java side answers.
   engine::java::installDesktopEnv();
   engine::java::DesktopJavaSide().install();
+  // Rewarded videos end as the desktop's ad layer answers: ready, and watched to the end.
+  engine::java::DesktopAds ads(gameAdNatives());
+  ads.install();
+  installGameHooks();
 
   engine::glue::GlueConfig config;
   config.frameSize = kFrame;
@@ -284,6 +345,10 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
 
   Journal journal(opt.journal);
   Sim sim(opt, journal);
+  DialogBot dialogs(
+      opt.dialogs, [&journal](const char* ev, json body) { journal.write(ev, std::move(body)); },
+      [&sim](const engine::Vec2& p) { sim.tapWorld(p); });
+  sim.setDialogBot(&dialogs);
   engine::Scene* first = engine::Scene::create();
   first->setName("between_levels");
   director->runWithScene(first);
@@ -301,11 +366,23 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
       ok = false;
       break;
     }
+    const int won = sim.won_;
     ok = sim.playLevel(puzzle) && ok;
+    if (sim.won_ > won) {
+      // Through the result to the next level's board, which must be the next level.
+      Puzzle* next = sim.throughResult(puzzle);
+      if (!next || (level < opt.last && next != puzzleAtLevel(level + 1))) {
+        std::printf("game-sim: after level %d the result led to %s\n", level,
+                    next ? ("level " + std::to_string(next->getLevel())).c_str() : "no level");
+        ok = false;
+      }
+    }
     sim.betweenLevels();
     puzzle->releaseData();
     engine::AutoreleasePool::current().drain();
-    const size_t live = engine::Ref::liveCount();
+    // Textures are a cache that fills as pictures are first shown (the spin wheel's at the first
+    // full bar, say); every other object must come back to the same count.
+    const size_t live = engine::Ref::liveCount() - director->getTextureCache()->count();
     if (level == opt.first) baseline = live;
     if (live != baseline) {
       ++leaks;

@@ -1,9 +1,12 @@
 #pragma once
 // game-sim --level N / --levels A-B: the board scene played headless through its scenes, fed
-// only frames and touches at the tiles' screen positions, by a bot at a human pace; one result
-// line per level and, on request, a journal of everything that happened.
+// only frames and touches at the tiles' and buttons' screen positions, by a bot at a human pace,
+// through the dialogs of each level's end to the next level's board; one result line per level
+// and, on request, a journal of everything that happened.
 #include <cstdint>
 #include <string>
+
+#include "tools/sim/dialog_bot.h"
 
 struct BoardRunOptions {
   int first = 1;  // level numbers as the player sees them (global index + 1)
@@ -13,6 +16,9 @@ struct BoardRunOptions {
   float secondsPerPair = 1.5f;
   float frameTime = 1.f / 60;
   std::string journal;  // empty: none
+  // How the dialogs around each level are answered; a won level goes on through its result
+  // dialog to the next level's board.
+  DialogBotOptions dialogs;
 };
 
 // Answers 0 when every level was played to its end, 1 when one could not be started or stuck.

@@ -6,16 +6,22 @@
 //   game-sim                     the headless run
 //   game-sim --check-levels      the level check over the shipped worlds (below)
 //     [--assets DIR] [--seconds-per-pair S]
-//   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h)
+//   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
+//     the dialogs of each level's end to the next level (dialog_bot.h)
 //     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR]
+//     [--videos yes|no] [--revive video|coins|no] [--pause]
 //
 // The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
 // "scene" {name}, "level_start" {level, cols, rows, time, grid}, "tap" {cell},
 // "match" {cells: [tapped, selected], by: "tap", "rocket" or "wand" (a tool's pair has no path
 // and scores nothing), path: [[x1,y1,x2,y2], ...] in the path's order, points, score after it,
 // grid just before the pair left}, "shuffle" and "move" {grid after},
-// "level_end" {level, won, score, stars, time_left, fail_mode (-1 for a win)}. A grid lists its
-// rows from the bottom, each cell's face, 0 for empty and -1 for a barrier.
+// "level_end" {level, won, score, stars, time_left, fail_mode (-1 for a win)},
+// "dialog" {name, state: "open" or "close"}, "dialog_tap" {name, button}, "coins" {count after
+// the change, way}, "item" {type, count after the change, way}, "ad" {unit, request: its number
+// in the run, outcome: "rewarded" or "not rewarded"}, "pause" {}, "map_play" {level}: the
+// chapter map's play. A grid lists its rows from the bottom, each cell's face, 0 for empty and
+// -1 for a barrier.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -165,10 +171,17 @@ int main(int argc, char** argv) {
       boardOptions.seed = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
     } else if (arg == "--journal" && i + 1 < argc) {
       boardOptions.journal = argv[++i];
+    } else if (arg == "--videos" && i + 1 < argc && (std::string(argv[i + 1]) == "yes" || std::string(argv[i + 1]) == "no")) {
+      boardOptions.dialogs.videos = std::string(argv[++i]) == "yes";
+    } else if (arg == "--revive" && i + 1 < argc && parseRevive(argv[i + 1], boardOptions.dialogs.revive)) {
+      ++i;
+    } else if (arg == "--pause") {
+      boardOptions.dialogs.pause = true;
     } else {
       std::fprintf(stderr,
                    "usage: game-sim [--check-levels [--assets DIR] [--seconds-per-pair S]]\n"
-                   "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n");
+                   "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
+                   "                [--videos yes|no] [--revive video|coins|no] [--pause]\n");
       return 2;
     }
   }

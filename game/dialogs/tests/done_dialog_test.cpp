@@ -88,6 +88,7 @@ class DoneDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     installGameHooks();
+    playflow::install(&flow);  // over the game's flow: the test counts the pause menus
     engine::logcap::setEcho(getenv("K_ECHO") != nullptr);
     engine::logcap::clear();
     java.install();

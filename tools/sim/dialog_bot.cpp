@@ -1,0 +1,220 @@
+#include "tools/sim/dialog_bot.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "framework/ui/button/flat_button.h"
+#include "framework/ui/dialog/dialog_base.h"
+#include "framework/ui/layout/placement.h"
+#include "game/dialogs/done_dialog.h"
+#include "game/play/game_scene.h"
+#include "game/play/gift_puzzle.h"
+#include "game/play/user_data.h"
+#include "game/progression/coin_manager.h"
+#include "game/progression/jigsaw_scene.h"
+#include "game/social/ad_manager.h"
+#include "platform/stats.h"
+#include "platform/stats_sink.h"
+
+namespace {
+
+// A player reads a dialog before tapping it.
+constexpr double kReadSeconds = 0.8;
+
+const char* wayName(const std::string& way) { return way.empty() ? "none" : way.c_str(); }
+
+// In both scenes of a transition: a dialog that stays across it moves from one to the other.
+std::vector<zorva::DialogBase*> openDialogs() {
+  std::vector<zorva::DialogBase*> out;
+  engine::Scene* s = engine::Director::getInstance()->getRunningScene();
+  if (!s) return out;
+  std::vector<engine::Node*> stack;
+  if (auto* t = dynamic_cast<engine::SceneTransition*>(s)) {
+    for (engine::Scene* side : {t->getInScene(), t->getOutScene()})
+      if (side) stack.push_back(side);
+  } else {
+    stack.push_back(s);
+  }
+  while (!stack.empty()) {
+    engine::Node* n = stack.back();
+    stack.pop_back();
+    if (auto* d = dynamic_cast<zorva::DialogBase*>(n)) out.push_back(d);
+    for (engine::Node* c : n->getChildren()) stack.push_back(c);
+  }
+  return out;
+}
+
+// Ready for a finger: shown, enabled and not faded out.
+bool tappable(engine::Node* n) {
+  if (!n || !n->isVisible() || n->getOpacity() < 250) return false;
+  for (engine::Node* p = n->getParent(); p; p = p->getParent())
+    if (!p->isVisible()) return false;
+  auto* w = dynamic_cast<engine::ui::Widget*>(n);
+  return !w || w->isTouchEnabled();
+}
+
+}  // namespace
+
+bool parseRevive(const std::string& text, DialogBotOptions::Revive& out) {
+  if (text == "video")
+    out = DialogBotOptions::Revive::kVideo;
+  else if (text == "coins")
+    out = DialogBotOptions::Revive::kCoins;
+  else if (text == "no")
+    out = DialogBotOptions::Revive::kNo;
+  else
+    return false;
+  return true;
+}
+
+// Hears the item store, the analytics that name how an item moved, and every video's outcome.
+struct DialogBot::State : public CoinListener, public StatsSink, public AdListener {
+  DialogBotOptions opt;
+  Journal journal;
+  Tap tap;
+  std::vector<std::pair<zorva::DialogBase*, std::string>> seen;  // open dialogs and their names
+  zorva::DialogBase* front = nullptr;
+  double frontSince = 0;
+  // Buttons tapped on the front dialog and when: a tap a transition swallowed is tried again.
+  std::vector<std::pair<std::string, double>> tappedHere;
+  double now = 0;
+  std::string lastWay;
+  int adRequests = 0;
+  GameScene* pausedBoard = nullptr;
+  JigsawScene* mapPlayed = nullptr;
+  double mapSince = -1;
+
+  State() {
+    CoinManager::shared()->addListener(this);
+    Stats::setSink(this);
+    AdManager::shared()->addListener(this);
+  }
+  ~State() {
+    CoinManager::shared()->removeListener(this);
+    Stats::setSink(nullptr);
+    AdManager::shared()->removeListener(this);
+  }
+
+  void onVirtualItemChanged(VirtualItemType type) override {
+    const int count = CoinManager::shared()->getCount(type);
+    if (type == kCoins)
+      journal("coins", {{"count", count}, {"way", wayName(lastWay)}});
+    else
+      journal("item", {{"type", static_cast<int>(type)}, {"count", count}, {"way", wayName(lastWay)}});
+    lastWay.clear();
+  }
+  void platformEvent(const std::string& name, const nlohmann::json* params) override {
+    if (name == "Coin_get" || name == "Coin_used" || name == "Prop_get" || name == "Prop_used")
+      lastWay = params && params->contains("way") && (*params)["way"].is_string() ? (*params)["way"].get<std::string>()
+                                                                                 : std::string();
+  }
+  void platformUserProperty(const std::string&, const std::string&) override {}
+  void ownServiceEvent(const std::string&, const nlohmann::json*) override {}
+  void ownServiceAppLaunch() override {}
+  void ownServiceEnterBackground() override {}
+  void ownServiceEnterForeground() override {}
+  void attributionEvent(const std::string&) override {}
+  void onRewardReceived(kAdUnit unit) override {
+    journal("ad", {{"unit", static_cast<int>(unit)}, {"request", ++adRequests}, {"outcome", "rewarded"}});
+  }
+  void onRewardFailed(kAdUnit unit) override {
+    journal("ad", {{"unit", static_cast<int>(unit)}, {"request", ++adRequests}, {"outcome", "not rewarded"}});
+  }
+
+  bool tapOnce(zorva::DialogBase* d, const char* id, engine::Node* root = nullptr) {
+    for (const auto& [name, at] : tappedHere)
+      if (name == id && now - at < 2) return false;
+    engine::Node* b = zorva::findChildById<engine::Node>(root ? root : d, id);
+    if (!tappable(b)) return false;
+    tappedHere.emplace_back(id, now);
+    journal("dialog_tap", {{"name", d->typeName()}, {"button", id}});
+    const engine::Size size = b->getContentSize();
+    tap(b->convertToWorldSpace({size.width / 2, size.height / 2}));
+    return true;
+  }
+
+  void answer(zorva::DialogBase* d, double now) {
+    if (now - frontSince < kReadSeconds || d->isDismissing()) return;
+    const std::string type = d->typeName();
+    if (auto* done = dynamic_cast<DoneDialog*>(d)) {
+      if (opt.videos && tapOnce(d, "rv_button")) return;
+      if (!done->isTouchBlocked()) tapOnce(d, "btn_continue", done->getContent());
+    } else if (type == "TurntableDialog" || type == "MenuDialog") {
+      tapOnce(d, type == "MenuDialog" ? "btn_continue" : "btn_close");
+    } else if (type == "CountDownDialog") {
+      if (opt.revive == DialogBotOptions::Revive::kVideo)
+        tapOnce(d, "btn_continue");
+      else
+        tapOnce(d, "btn_close");
+    } else if (type == "FailDialog") {
+      if (opt.revive == DialogBotOptions::Revive::kCoins && tapOnce(d, "btn_revive_coin")) return;
+      if (opt.revive != DialogBotOptions::Revive::kCoins || now - frontSince > 3 * kReadSeconds) tapOnce(d, "btn_close");
+    }
+  }
+};
+
+DialogBot::DialogBot(const DialogBotOptions& options, Journal journal, Tap tap) : s_(std::make_unique<State>()) {
+  s_->opt = options;
+  s_->journal = std::move(journal);
+  s_->tap = std::move(tap);
+}
+
+DialogBot::~DialogBot() = default;
+
+bool DialogBot::dialogOpen() const { return !s_->seen.empty(); }
+
+void DialogBot::onFrame(double now) {
+  State& s = *s_;
+  s.now = now;
+  const std::vector<zorva::DialogBase*> open = openDialogs();
+  for (auto it = s.seen.begin(); it != s.seen.end();) {
+    if (std::find(open.begin(), open.end(), it->first) == open.end()) {
+      s.journal("dialog", {{"name", it->second}, {"state", "close"}});
+      it = s.seen.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (zorva::DialogBase* d : open)
+    if (std::none_of(s.seen.begin(), s.seen.end(), [d](const auto& e) { return e.first == d; })) {
+      s.seen.emplace_back(d, d->typeName());
+      s.journal("dialog", {{"name", d->typeName()}, {"state", "open"}});
+    }
+  // The newest dialog is in front.
+  zorva::DialogBase* front = s.seen.empty() ? nullptr : s.seen.back().first;
+  if (front != s.front) {
+    s.front = front;
+    s.frontSince = now;
+    s.tappedHere.clear();
+  }
+  if (front) {
+    s.answer(front, now);
+    return;
+  }
+  // On the chapter map with nothing in front: play on from it.
+  JigsawScene* map = JigsawScene::getCurrent();
+  if (!map) s.mapPlayed = nullptr;  // a later map may come at the same address
+  if (!map || map == s.mapPlayed) return;
+  if (s.mapSince < 0) s.mapSince = now;
+  if (now - s.mapSince < kReadSeconds) return;
+  s.mapPlayed = map;
+  s.mapSince = -1;
+  // As the map's play button: the current level, or a hidden level once every world is done.
+  Puzzle* next = UserData::shared()->getCurrentPuzzle();
+  if (!next && UserData::shared()->isAllWorldsDone()) next = GiftPuzzle::create();
+  s.journal("map_play", {{"level", next ? next->getLevel() : 0}});
+  if (next) next->startPlay();
+}
+
+void DialogBot::maybePause(GameScene* board, double now, double levelStart) {
+  if (!s_->opt.pause || board == s_->pausedBoard || now - levelStart < 3) return;
+  auto* back = zorva::findChildById<engine::Node>(board, "btn_back");
+  if (!tappable(back)) return;
+  s_->pausedBoard = board;
+  s_->journal("pause", {});
+  const engine::Size size = back->getContentSize();
+  s_->tap(back->convertToWorldSpace({size.width / 2, size.height / 2}));
+}

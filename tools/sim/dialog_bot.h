@@ -1,0 +1,51 @@
+#pragma once
+// game-sim's player for the dialogs around a level: it answers each dialog as a player would,
+// by taps at its buttons after a human pause. It takes the level-complete result and continues
+// (watching the double-coins video first with --videos yes), closes the lucky-spin wheel, plays
+// on from the chapter map, takes or declines a revive (--revive video|coins|no) and, with
+// --pause, pauses each level once and resumes it. It writes the journal's "dialog", "coins",
+// "item" and "ad" lines.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math/geometry.h"
+
+class GameScene;
+namespace engine {
+class Node;
+}
+
+struct DialogBotOptions {
+  enum class Revive { kNo, kVideo, kCoins };
+  bool videos = false;
+  Revive revive = Revive::kNo;
+  bool pause = false;
+};
+
+// Reads "video", "coins" or "no"; false for anything else.
+bool parseRevive(const std::string& text, DialogBotOptions::Revive& out);
+
+class DialogBot {
+ public:
+  using Journal = std::function<void(const char* ev, nlohmann::json body)>;
+  using Tap = std::function<void(const engine::Vec2& world)>;
+
+  DialogBot(const DialogBotOptions& options, Journal journal, Tap tap);
+  ~DialogBot();
+  DialogBot(const DialogBot&) = delete;
+  DialogBot& operator=(const DialogBot&) = delete;
+
+  // After every frame: writes dialogs opening and closing, and answers the one in front.
+  void onFrame(double now);
+  // A dialog is open: the board waits.
+  bool dialogOpen() const;
+  // During play: the pause menu opened once per level, a few seconds in.
+  void maybePause(GameScene* board, double now, double levelStart);
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
