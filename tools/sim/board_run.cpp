@@ -193,6 +193,8 @@ class Sim {
         // Left after a failure that was not revived: the fail dialog restarted or left the level.
         if (!failed.is_null()) {
           finishLost(level, failed);
+          // Let the scene it left for come up, so the level ends with nothing in between.
+          while (now() < budget && !(GameScene::getCurrent() && !dialogs_->dialogOpen())) frame();
           return true;
         }
         break;  // left the level some other way
@@ -368,10 +370,11 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
     }
     const int won = sim.won_;
     ok = sim.playLevel(puzzle) && ok;
+    engine::RefPtr<Puzzle> next;  // a hidden level lives only as long as its board
     if (sim.won_ > won) {
       // Through the result to the next level's board, which must be the next level.
-      Puzzle* next = sim.throughResult(puzzle);
-      if (!next || (level < opt.last && next != puzzleAtLevel(level + 1))) {
+      next = sim.throughResult(puzzle);
+      if (!next || (level < opt.last && next.get() != puzzleAtLevel(level + 1))) {
         std::printf("game-sim: after level %d the result led to %s\n", level,
                     next ? ("level " + std::to_string(next->getLevel())).c_str() : "no level");
         ok = false;
@@ -379,6 +382,8 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
     }
     sim.betweenLevels();
     puzzle->releaseData();
+    if (next) next->releaseData();  // loaded by the board the result opened; its level loads it again
+    next = nullptr;
     engine::AutoreleasePool::current().drain();
     // Textures are a cache that fills as pictures are first shown (the spin wheel's at the first
     // full bar, say); every other object must come back to the same count.
