@@ -4,6 +4,8 @@
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
 #include "game/dialogs/game_play_flow.h"
+#include "game/dialogs/buy_virtual_item_dialog.h"
+#include "game/play/tool_offer.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -48,4 +50,5 @@ void installGameHooks() {
   Stats::setOwnEventService(&ownEvents);
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
+  tooloffer::install([](VirtualItemType type) -> engine::Node* { return BuyVirtualItemDialog::show(type); });
 }

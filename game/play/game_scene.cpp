@@ -38,6 +38,7 @@
 #include "game/play/tile_generator.h"
 #include "game/play/tile_sprite.h"
 #include "game/play/user_data.h"
+#include "game/progression/coin_manager.h"
 #include "game/play/world_data.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
@@ -280,10 +281,123 @@ void GameScene::onExit() {
 // ---- Board build and entry
 
 void GameScene::applyTileSkin() {
+  SkinManager* skins = SkinManager::shared();
+  const int id = state_->getPuzzleId();
+  if (skins->skinPuzzleId != id) {
+    skins->skinPuzzleId = -1;
+    const int own = state_->data->tileSkin;
+    const std::vector<TileSkin>& catalogue = skins->getTileSkins();
+    const TileSkin* skin = nullptr;
+    if (own >= 0 && own < static_cast<int>(catalogue.size())) {
+      skin = &catalogue[static_cast<size_t>(own)];
+    } else {
+      if (own != -1) engine::log("[GameScene] level %d names tile skin %d, which does not exist; its number chooses", puzzle_->getLevel(), own);
+      skin = calculateTileSkin();
+    }
+    if (skin) skin->apply();
+  }
   // The active skin's sheet may have left the frame cache with an earlier scene's caches.
-  const TileSkin* skin = SkinManager::shared()->getActiveTileSkin();
-  if (skin && !engine::SpriteFrameCache::getInstance()->findFrame(TileDecorManager::shared()->getTileBg()))
-    skin->loadRes();
+  const TileSkin* active = skins->getActiveTileSkin();
+  if (active && !engine::SpriteFrameCache::getInstance()->findFrame(TileDecorManager::shared()->getTileBg()))
+    active->loadRes();
+}
+
+const TileSkin* GameScene::calculateTileSkin() const {
+  // The cosine spreads neighbouring level numbers over the whole weight table.
+  const double x = std::fabs(std::cos(static_cast<double>(puzzle_->getLevel())));
+  const int n = x < 1 ? static_cast<int>(std::floor(x * 100000)) : 0;
+  return SkinManager::shared()->randomTileSkin(n);
+}
+
+std::vector<int> GameScene::skinsShowingFaces(const std::vector<TileSkin>& catalogue, int highestFace) {
+  std::vector<int> out;
+  for (size_t i = 0; i < catalogue.size(); ++i)
+    if (catalogue[i].isAvailable() && catalogue[i].getTileCount() >= highestFace) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+int GameScene::highestFace() const {
+  int highest = 0;
+  if (!play_) return highest;
+  for (const BoardTile& t : play_->board().tiles())
+    if (t.onBoard && !t.dismissed) highest = std::max(highest, t.type);
+  return highest;
+}
+
+void GameScene::onChangeClick() {
+  if (!play_ || !tilesBuilt_ || play_->isGameOver()) return;
+  SkinManager* skins = SkinManager::shared();
+  const int active = skins->getIndex(skins->getActiveTileSkin());
+  const std::vector<int> fitting = skinsShowingFaces(skins->getTileSkins(), highestFace());
+  // Checked before the spend, so a board no other skin can show costs the player nothing.
+  if (std::none_of(fitting.begin(), fitting.end(), [&](int i) { return i != active; })) {
+    engine::log("[GameScene] no other tile skin holds every face of level %d; the change tool does nothing", puzzle_->getLevel());
+    return;
+  }
+  if (!CoinManager::shared()->use(kChange, 1, kWayNone)) {
+    // As the model does for its own tools: the clock stands still while the offer is open.
+    play_->pause();
+    onBuyTool(kChange);
+    return;
+  }
+  Sounds::playEffect(Sounds::kToolUseChange);
+  state_->changeCount += 1;
+  randomNewSkin();
+  const Board& board = play_->board();
+  for (int id : board.tilesInGridOrder())
+    if (TileSprite* s = sprite(id); s && board.tile(id).tool != ToolKind::Secret) s->showChangeAnimation();
+  UserData::shared()->addChangeToolUsed(puzzle_.get());
+}
+
+bool GameScene::randomNewSkin() {
+  SkinManager* skins = SkinManager::shared();
+  const std::vector<int> fitting = skinsShowingFaces(skins->getTileSkins(), highestFace());
+  // A skin that cannot show every face on the board is never offered; the list starts again
+  // from every fitting skin once it runs low.
+  std::erase_if(skinCandidates_, [&](int i) { return std::find(fitting.begin(), fitting.end(), i) == fitting.end(); });
+  if (skinCandidates_.size() < 2) skinCandidates_ = fitting;
+  const int active = skins->getIndex(skins->getActiveTileSkin());
+  if (auto it = std::find(skinCandidates_.begin(), skinCandidates_.end(), active); it != skinCandidates_.end())
+    skinCandidates_.erase(it);
+  if (skinCandidates_.empty()) {
+    engine::log("[GameScene] no other tile skin to change to");
+    return false;
+  }
+  const int k = engine::random::between<int>(0, static_cast<int>(skinCandidates_.size()) - 1);
+  // The chosen skin stays in the list; the next call removes it as the then active one.
+  skins->getTileSkins()[static_cast<size_t>(skinCandidates_[static_cast<size_t>(k)])].apply();
+  return true;
+}
+
+void GameScene::onTileChanged() {
+  if (!tilesBuilt_ || !play_ || !tileLayer_) return;
+  SkinManager::shared()->skinPuzzleId = state_->getPuzzleId();
+  Node* layer = Node::create();
+  addChild(layer, 100);
+  const Board& board = play_->board();
+  const int selected = play_->selected();
+  if (TileSprite* s = sprite(selected)) s->dismissSelectedAnimation();
+  for (int x = 0; x < board.cols(); ++x)
+    for (int y = 0; y < board.rows(); ++y) {
+      const int id = board.tileAt({x, y});
+      TileSprite* old = sprite(id);
+      if (!old || old->dismissed || old->type <= 0) continue;
+      TileSprite* fresh = zorva::make<TileSprite>(layer, old->type, IVec2{x, y}, metrics_.cellWidth);
+      if (!fresh) {  // the new sheet lacks the background: the old tile stays as it is
+        zorva::resetParent(old, layer);
+        continue;
+      }
+      fresh->setPosition(toVec(metrics_.getCellCenter({x, y})));
+      // The tile's tool nodes ride over to the new tile as they are, so a bomb's countdown goes on.
+      old->handOverAttachments(fresh);
+      if (board.tile(id).tool == ToolKind::Bomb) fresh->setLocalZOrder(100);
+      if (old->hinting) fresh->showHintAnimation();
+      sprites_[static_cast<size_t>(id)] = fresh;
+    }
+  if (TileSprite* s = sprite(selected)) s->showSelectedAnimation(this, false);
+  tileLayer_->removeFromParent();
+  tileLayer_ = layer;
+  play_->board().autoFindMatchs();
 }
 
 void GameScene::createTiles() {

@@ -74,9 +74,25 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
 
   // ---- The scene's operations
   virtual void showMenuDialog();
-  // The level's tile skin is in place before its tiles are made (the change tool and a level's
-  // own skin choose elsewhere; here the active skin's sheet is made sure of).
+  // Makes the level's tile skin active before its tiles are made: the skin the change tool
+  // chose for this level (kept through a restart), else the level's own "tileSkin", else the
+  // weighted choice from the level's number.
   virtual void applyTileSkin();
+  // The weighted choice from the level's number alone, not applied.
+  const TileSkin* calculateTileSkin() const;
+  // The change tool: spends one change item (without one the offer opens and nothing changes),
+  // re-dresses the board in another tile skin and flips every face. A board no other skin can
+  // show is left as it is and spends nothing.
+  virtual void onChangeClick();
+  // Applies a tile skin other than the active one, walking the catalogue without repeating one
+  // during the scene's life, and only skins that hold every face on the board. False when none
+  // is left to offer.
+  bool randomNewSkin();
+  // The catalogue indices of the available skins with at least `highestFace` faces, ascending.
+  static std::vector<int> skinsShowingFaces(const std::vector<TileSkin>& catalogue, int highestFace);
+  // SkinListener: a new tile skin re-dresses the board's tiles in place (nothing before the
+  // board is built); from then on the level keeps that skin.
+  void onTileChanged() override;
   void createTiles();
   void showTileInitAnimation();
   virtual void showEnterAnimation();
@@ -146,7 +162,8 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void onBuyTool(VirtualItemType itemType) override;
   void onStarsLit(int from, int to) override;
   void onTimerLow() override;
-
+  // The highest face on the board, 0 for none.
+  int highestFace() const;
   void updateGameEnterCount();
   void onGameEnterEvents();
   void createBarriers();
@@ -193,4 +210,6 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   bool initAnimating_ = false;
   bool mergeParticleShown_ = false;
   bool tilesBuilt_ = false;
+  // The skins the change tool may still offer during this scene's life.
+  std::vector<int> skinCandidates_;
 };

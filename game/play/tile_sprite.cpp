@@ -152,3 +152,16 @@ void TileSprite::dismiss(float delay, std::function<void()> done) {
                              })));
   runAction(Sequence::create(DelayTime::create(delay + 0.35f), DelayTime::create(0.65f), RemoveSelf::create(true)));
 }
+
+void TileSprite::showChangeAnimation() {
+  if (!face_) return;
+  face_->runAction(Sequence::create(ScaleTo::create(0.1f, 0.f, face_->getScaleY()), ScaleTo::create(0.1f, 1.f)));
+}
+
+void TileSprite::handOverAttachments(TileSprite* to) {
+  if (!to || to == this) return;
+  const std::vector<Node*> children(getChildren().begin(), getChildren().end());
+  for (Node* c : children)
+    if (c != face_ && c != glow_ && c != selection_) zorva::resetParent(c, to);
+}
+

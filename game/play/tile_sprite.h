@@ -46,7 +46,13 @@ class TileSprite : public engine::Sprite {
   // with a delay not longer than the first changes nothing.
   void dismiss(float delay, std::function<void()> done);
 
+  // The face flips once about its vertical axis (the change tool's new faces).
+  void showChangeAnimation();
+  // Moves every node riding on the tile (its tool nodes) onto `to` as it is, actions running.
+  void handOverAttachments(TileSprite* to);
+
   bool hasSelection() const { return selection_ != nullptr; }
+  engine::Sprite* faceSprite() const { return face_; }
 
   int type = 0;
   IVec2 cell;

@@ -15,6 +15,7 @@
 #include "app/sounds.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/common/silent_audio.h"
 
 namespace {
 
@@ -161,19 +162,6 @@ constexpr Sounds::EffectType kBoardSounds[] = {
     Sounds::kHammer,    Sounds::kBlock,       Sounds::kGameStar,  Sounds::kWin,
 };
 
-// Four frames of MPEG-1 layer III at 128 kbit/s and 44.1 kHz whose bodies are all zero: a tenth
-// of a second of silence.
-std::string silence() {
-  std::string frame(417, '\0');
-  frame[0] = '\xFF';
-  frame[1] = '\xFB';
-  frame[2] = '\x90';
-  frame[3] = '\x64';
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += frame;
-  return s;
-}
-
 // The board's particle systems, each drawn with a frame of the sheet: where a flight of stars
 // lands and what trails it, the bursts on a matched pair by combo level, the barriers breaking
 // and the confetti of the win.
@@ -228,7 +216,7 @@ int main(int argc, char** argv) {
   const std::string sheet = kept.root + "res/game";
   bool ok = kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
                        : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
-  const std::string quiet = silence();
+  const std::string quiet = tools::silentMp3();
   for (Sounds::EffectType t : kBoardSounds) {
     const std::string path = kept.root + Sounds::kEffectFiles[static_cast<size_t>(t)];
     ok = (kept.check ? tools::sameText(path, quiet) : tools::writeText(path, quiet)) && ok;

@@ -1,6 +1,7 @@
 // Writes the framework's own small pictures kept under assets/: the alert badge's dot, and the
 // name bubble with its arrow; and the game's popup panel and coin counter pictures
-// (popup_pictures.cpp). They are flat placeholders, but real pictures of their true sizes.
+// (popup_pictures.cpp); the reward dialogs' and theme gallery's pictures and sounds
+// (reward_pictures.cpp). They are flat placeholders, but real pictures of their true sizes.
 //
 //   ui_assets <assets folder>           writes the files (they are kept in the repository)
 //   ui_assets --check <assets folder>   answers 1 when a kept picture differs from what it would write
@@ -14,6 +15,8 @@
 #include "tools/common/picture.h"
 #include "tools/common/webp_picture.h"
 #include "tools/ui_assets/popup_pictures.h"
+#include "tools/ui_assets/reward_pictures.h"
+#include "tools/common/silent_audio.h"
 
 namespace {
 
@@ -71,6 +74,7 @@ int main(int argc, char** argv) {
       {"kdui/widget/bubble_name_arrow.png", bubbleArrow()},
   };
   for (auto& entry : ui_assets::popupPngs()) pictures.push_back(std::move(entry));
+  for (auto& entry : ui_assets::rewardPngs()) pictures.push_back(std::move(entry));
   bool ok = true;
   const auto makeFolder = [&](const std::string& rel) {
     std::error_code ec;
@@ -86,5 +90,8 @@ int main(int argc, char** argv) {
   }
   for (const auto& [rel, text] : ui_assets::popupTexts())
     ok = (check ? tools::sameText(root + rel, text) : tools::writeText(root + rel, text)) && ok;
+  const std::string quiet = tools::silentMp3();
+  for (const std::string& rel : ui_assets::rewardSounds())
+    ok = (check ? tools::sameText(root + rel, quiet) : tools::writeText(root + rel, quiet)) && ok;
   return ok ? 0 : 1;
 }

@@ -5,10 +5,11 @@
 #include <string>
 
 namespace ui_assets {
-namespace {
 
 using tools::Picture;
 using tools::Rgba;
+
+namespace {
 
 // Whether (x, y) lies inside a w x h box with corners rounded by r.
 bool inRounded(int x, int y, int w, int h, int r) {
@@ -17,8 +18,10 @@ bool inRounded(int x, int y, int w, int h, int r) {
   return dx * dx + dy * dy <= r * r;
 }
 
+}  // namespace
+
 // A rounded box; with a border above 0 only the ring of that width is drawn.
-Picture roundedBox(int w, int h, int r, Rgba colour, int border = 0) {
+Picture roundedBox(int w, int h, int r, Rgba colour, int border) {
   Picture pic(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -40,6 +43,8 @@ Picture disc(int side, Rgba colour) {
     }
   return pic;
 }
+
+namespace {
 
 // A disc with a white cross.
 Picture closeButton(Rgba colour) {

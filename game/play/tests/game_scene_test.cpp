@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -23,12 +24,16 @@
 #include "framework/ui/widgets/progress_widgets.h"
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/play/game_timer.h"
+#include "game/play/item_fly_in.h"
 #include "game/play/play_flow.h"
 #include "game/play/tests/board_fixtures.h"
 #include "game/play/tests/level_test_support.h"
 #include "game/play/tile_sprite.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
+#include "game/progression/coin_manager.h"
+#include "engine/actions/action_interval.h"
+#include "engine/base/log.h"
 
 namespace {
 
@@ -642,6 +647,255 @@ TEST_F(GameSceneTest, TheSceneHearsTileSkinSwitchesOnlyWhileOnStage) {
   skins->setActive(other);
   skins->setActive(original);
   EXPECT_EQ(heard, 1);
+}
+
+// ---- The level's tile skin and the change tool
+
+class TileSkinSceneTest : public GameSceneTest {
+ protected:
+  void SetUp() override {
+    GameSceneTest::SetUp();
+    skins()->skinPuzzleId = -1;
+    skins()->setActive(&skins()->getTileSkins()[5]);
+  }
+  void TearDown() override {
+    skins()->skinPuzzleId = -1;
+    GameSceneTest::TearDown();
+  }
+  static SkinManager* skins() { return SkinManager::shared(); }
+  static int activeSkin() { return skins()->getIndex(skins()->getActiveTileSkin()); }
+
+  // The board's tile sprites in grid order with their faces and cells.
+  struct Dressed {
+    std::vector<TileSprite*> sprites;
+    std::vector<int> faces;
+    std::vector<IVec2> cells;
+  };
+  static Dressed dressed(GameScene* g) {
+    Dressed d;
+    for (int id : g->play()->board().tilesInGridOrder()) {
+      TileSprite* s = g->getTile(g->play()->board().tile(id).cell);
+      d.sprites.push_back(s);
+      d.faces.push_back(s ? s->type : -1);
+      d.cells.push_back(s ? s->cell : IVec2{-1, -1});
+    }
+    return d;
+  }
+
+  struct BuyRecorder : PlayListener {
+    void onBuyTool(VirtualItemType t) override { offers.push_back(t); }
+    std::vector<VirtualItemType> offers;
+  };
+};
+
+TEST_F(TileSkinSceneTest, EachLevelGetsItsOwnSkinFromItsNumberOrItsRecord) {
+  struct Case {
+    const char* what;
+    int shippedLevel;  // global index, -1 for a level of our own
+    int ownSkin;       // the record's "tileSkin" for a level of our own
+    int skin;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"level 1", 0, -1, 24, false},
+      {"level 2", 1, -1, 3, false},
+      {"level 3", 2, -1, 23, false},
+      {"no world: number 0", -1, -1, 0, false},
+      {"the record's own skin, one the rule never picks", -1, 16, 16, false},
+      {"a skin past the catalogue falls back to the rule", -1, 31, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    skins()->skinPuzzleId = -1;
+    engine::logcap::clear();
+    Puzzle* p = c.shippedLevel >= 0 ? level(c.shippedLevel) : ownLevel(4, 4, 60);
+    if (c.shippedLevel < 0) p->getData()->tileSkin = c.ownSkin;
+    ASSERT_NE(enter(p), nullptr);
+    EXPECT_EQ(activeSkin(), c.skin);
+    bool logged = false;
+    for (const auto& l : h.log()) logged = logged || l.text.find("names tile skin") != std::string::npos;
+    EXPECT_EQ(logged, c.logged);
+  }
+}
+
+TEST_F(TileSkinSceneTest, TheChangeToolReDressesTheBoardAndTheLevelKeepsThatSkinThroughARestart) {
+  CoinManager::shared()->setInt(kChange, 2);
+  Puzzle* p = level(1);
+  GameScene* g = enter(p);
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  ASSERT_EQ(activeSkin(), 3);
+  const Dressed before = dressed(g);
+  const int usedBefore = UserData::shared()->getChangeUsed(p);
+  g->onChangeClick();
+  const int changed = activeSkin();
+  EXPECT_NE(changed, 3);
+  EXPECT_EQ(CoinManager::shared()->getCount(kChange), 1);
+  EXPECT_EQ(g->gameState()->changeCount, 1);
+  EXPECT_EQ(UserData::shared()->getChangeUsed(p), usedBefore + 1);
+  // Fresh sprites with the same faces in the same cells, every face flipping.
+  const Dressed after = dressed(g);
+  EXPECT_EQ(after.faces, before.faces);
+  EXPECT_EQ(after.cells, before.cells);
+  h.advance(0.05f);
+  for (size_t i = 0; i < after.sprites.size(); ++i) {
+    ASSERT_NE(after.sprites[i], nullptr);
+    EXPECT_NE(after.sprites[i], before.sprites[i]);
+    EXPECT_LT(after.sprites[i]->faceSprite()->getScaleX(), 0.9f);
+  }
+  EXPECT_FALSE(g->play()->board().pairList().empty());
+  // A restart of the same level keeps the changed skin; the next level gets its own again.
+  g->restart();
+  ASSERT_TRUE(h.runUntil([&] {
+    GameScene* r = GameScene::getCurrent();
+    return r && r != g && r->play()->board().cols() > 0;
+  }));
+  EXPECT_EQ(activeSkin(), changed);
+  ASSERT_NE(enter(level(2)), nullptr);
+  EXPECT_EQ(activeSkin(), 23);
+}
+
+TEST_F(TileSkinSceneTest, ASkinChangeKeepsSelectionHintAndTheNodesRidingOnTiles) {
+  GameScene* g = enter(ownLevel(4, 4, 60));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  g->play()->pressHint();
+  const TilePair hinted = g->play()->hint();
+  ASSERT_GE(hinted.first, 0);
+  int chosen = -1;
+  for (int id : g->play()->board().tilesInGridOrder())
+    if (id != hinted.first && id != hinted.second) chosen = id;
+  tapTile(g, chosen);
+  ASSERT_EQ(g->play()->selected(), chosen);
+  const IVec2 selectedCell = g->play()->board().tile(chosen).cell;
+  // A stand-in for a tool node: it rides on the tile and keeps running.
+  engine::Node* rider = engine::Node::create();
+  rider->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 90)));
+  g->getTile(selectedCell)->addChild(rider, 5);
+  skins()->setActive(&skins()->getTileSkins()[9]);
+  TileSprite* sel = g->getTile(selectedCell);
+  ASSERT_NE(sel, nullptr);
+  EXPECT_TRUE(sel->hasSelection());
+  EXPECT_EQ(rider->getParent(), sel);
+  EXPECT_EQ(rider->runningActionCount(), 1u);
+  for (int id : {hinted.first, hinted.second}) EXPECT_TRUE(g->getTile(g->play()->board().tile(id).cell)->hinting);
+  // The level keeps the skin it was re-dressed in.
+  EXPECT_EQ(skins()->skinPuzzleId, g->gameState()->getPuzzleId());
+}
+
+TEST_F(TileSkinSceneTest, WithoutAChangeItemTheOfferOpensAndNothingChanges) {
+  CoinManager::shared()->setInt(kChange, 0);
+  GameScene* g = enter(ownLevel(4, 4, 60));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  BuyRecorder buy;
+  g->setObserver(&buy);
+  const Dressed before = dressed(g);
+  const int skin = activeSkin();
+  g->onChangeClick();
+  EXPECT_EQ(buy.offers, std::vector<VirtualItemType>{kChange});
+  EXPECT_EQ(activeSkin(), skin);
+  EXPECT_EQ(dressed(g).sprites, before.sprites);
+  EXPECT_EQ(CoinManager::shared()->getCount(kChange), 0);
+  EXPECT_EQ(g->gameState()->changeCount, 0);
+  EXPECT_FALSE(g->play()->isUpdateRunning());
+  g->setObserver(nullptr);
+}
+
+TEST_F(TileSkinSceneTest, TheChangeToolWalksEverySkinOnceBeforeItStartsAgain) {
+  CoinManager::shared()->setInt(kChange, 31);
+  GameScene* g = enter(ownLevel(4, 4, 600));
+  ASSERT_NE(g, nullptr);
+  waitUntilPlayable(g);
+  const int first = activeSkin();
+  std::vector<int> seen;
+  for (int i = 0; i < 30; ++i) {
+    g->onChangeClick();
+    seen.push_back(activeSkin());
+  }
+  std::vector<int> sorted = seen;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), first), 0);
+  g->onChangeClick();
+  EXPECT_NE(activeSkin(), seen.back());
+  EXPECT_EQ(CoinManager::shared()->getCount(kChange), 0);
+}
+
+TEST_F(TileSkinSceneTest, ABoardBeforeItsBuildIgnoresASkinChange) {
+  engine::RefPtr<GameScene> scene(
+      zorva::create<GameScene>(ownLevel(2, 2, 60), false, static_cast<GameState*>(nullptr)));
+  ASSERT_NE(scene.get(), nullptr);
+  scene->onTileChanged();
+  EXPECT_EQ(skins()->skinPuzzleId, -1);
+}
+
+TEST_F(GameSceneTest, AnItemFlyInCreditsAtOnceAndOnlyShowsTheFlightToItsButton) {
+  CoinManager::shared()->setInt(kWand, 2);
+  GameScene* g = enter(ownLevel(4, 4, 60));
+  ASSERT_NE(g, nullptr);
+  engine::Node* button = findToolButton(g, kWand);
+  ASSERT_NE(button, nullptr);
+  const engine::Size bs = button->getContentSize();
+  const engine::Vec2 target = button->convertToWorldSpace({bs.width / 2, bs.height / 2});
+  // An icon inside a popup-like holder away from the button.
+  engine::Node* holder = engine::Node::create();
+  holder->setPosition(200, 900);
+  g->addChild(holder, 500);
+  engine::Node* icon = engine::Node::create();
+  holder->addChild(icon);
+  const engine::Vec2 start = icon->convertToWorldSpace({0, 0});
+  showCollectAnimation(icon, kWand, 1, kWayIaa);
+  EXPECT_EQ(CoinManager::shared()->getCount(kWand), 3);  // credited before the flight
+  ASSERT_EQ(icon->getParent(), g);
+  EXPECT_EQ(icon->getLocalZOrder(), 1000);
+  EXPECT_EQ(g->convertToWorldSpace(icon->getPosition()), start);
+  const engine::RefPtr<engine::Node> held(icon);
+  h.advance(0.6f);
+  EXPECT_EQ(icon->getParent(), g);
+  h.advance(0.2f);
+  EXPECT_EQ(icon->getParent(), nullptr);
+  // It left from the button's centre, at half size.
+  EXPECT_EQ(g->convertToWorldSpace(icon->getPosition()), target);
+  EXPECT_FLOAT_EQ(icon->getScale(), 0.5f);
+  EXPECT_EQ(CoinManager::shared()->getCount(kWand), 3);
+}
+
+TEST_F(GameSceneTest, AFlyInCutShortByLeavingTheSceneHasPaidOnceAndNeverAgain) {
+  CoinManager::shared()->setInt(kHints, 0);
+  GameScene* g = enter(ownLevel(4, 4, 60));
+  ASSERT_NE(g, nullptr);
+  engine::Node* icon = engine::Node::create();
+  g->addChild(icon);
+  showCollectAnimation(icon, kHints, 3, kWayCoinBuy);
+  h.advance(0.3f);
+  h.runScene(engine::Scene::create());
+  h.advance(2);
+  EXPECT_EQ(CoinManager::shared()->getCount(kHints), 3);
+  // Without a level scene the credit still lands and the icon stays where it is.
+  engine::Node* stray = engine::Node::create();
+  h.runningScene()->addChild(stray);
+  showCollectAnimation(stray, kHints, 1, kWayIaa);
+  EXPECT_EQ(CoinManager::shared()->getCount(kHints), 4);
+  EXPECT_EQ(stray->getParent(), h.runningScene());
+}
+
+TEST(GameSceneSkinChoiceTest, TheChangeToolOffersOnlySkinsThatHoldEveryFaceOnTheBoard) {
+  auto skin = [](int faces) {
+    TileSkin s;
+    s.tileCount = faces;
+    s.path = "res/tiles/x";
+    return s;
+  };
+  const std::vector<TileSkin> catalogue = {skin(32), skin(20), skin(0), skin(32), skin(24)};
+  struct Case {
+    int highestFace;
+    std::vector<int> offered;
+  };
+  const Case cases[] = {
+      {0, {0, 1, 3, 4}}, {20, {0, 1, 3, 4}}, {21, {0, 3, 4}}, {24, {0, 3, 4}}, {32, {0, 3}}, {33, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GameScene::skinsShowingFaces(catalogue, c.highestFace), c.offered) << c.highestFace;
 }
 
 TEST_F(GameSceneTest, WithoutAnInstalledFlowALevelEndsWithALogLine) {
