@@ -19,6 +19,8 @@ struct BoardRunOptions {
   // How the dialogs around each level are answered; a won level goes on through its result
   // dialog to the next level's board.
   DialogBotOptions dialogs;
+  // A redeem link opened before the first level (empty: none).
+  std::string redeem;
 };
 
 // Answers 0 when every level was played to its end, 1 when one could not be started or stuck.

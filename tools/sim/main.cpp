@@ -9,7 +9,7 @@
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
 //     the dialogs of each level's end to the next level (dialog_bot.h)
 //     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR]
-//     [--videos yes|no] [--revive video|coins|no] [--pause]
+//     [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]
 //
 // The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
 // "scene" {name}, "level_start" {level, cols, rows, time, grid}, "tap" {cell},
@@ -175,13 +175,15 @@ int main(int argc, char** argv) {
       boardOptions.dialogs.videos = std::string(argv[++i]) == "yes";
     } else if (arg == "--revive" && i + 1 < argc && parseRevive(argv[i + 1], boardOptions.dialogs.revive)) {
       ++i;
+    } else if (arg == "--redeem" && i + 1 < argc) {
+      boardOptions.redeem = argv[++i];
     } else if (arg == "--pause") {
       boardOptions.dialogs.pause = true;
     } else {
       std::fprintf(stderr,
                    "usage: game-sim [--check-levels [--assets DIR] [--seconds-per-pair S]]\n"
                    "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
-                   "                [--videos yes|no] [--revive video|coins|no] [--pause]\n");
+                   "                [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]\n");
       return 2;
     }
   }
