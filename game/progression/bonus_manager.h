@@ -29,6 +29,7 @@ class BonusManager {
   // {"tokens": the set in ascending order}; false (logged) when it could not be written.
   bool saveConsumedTokens();
   bool isTokenConsumed(const std::string& token) const { return tokens_.count(token) != 0; }
+  bool isInFlight(const std::string& token) const { return inFlight_.count(token) != 0; }
   // False when nothing was asked: an empty or over-long token, a used one (the handler hears
   // false at once) or one already on its way.
   bool redeemToken(const std::string& token, Handler handler);

@@ -52,6 +52,7 @@ class RedeemStore {
   // used (with its message) or one already on its way.
   bool redeemToken(const std::string& token);
   bool isTokenConsumed(const std::string& token);
+  bool isInFlight(const std::string& token) const { return inFlight_.count(token) != 0; }
   // Records the token, then tells the server.
   void consumeToken(const std::string& token);
   // Adds the token and rewrites the file; false (logged) when the file could not be written.
