@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -16,6 +15,7 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/settings_store.h"
 #include "engine/test/harness.h"
+#include "framework/services/tests/test_support.h"
 #include "framework/services/util/documents.h"
 
 using nlohmann::json;
@@ -23,16 +23,9 @@ using zorva::DailyCheckInManagerBase;
 
 namespace {
 
-// Local noon (or the given hour and minute) of a date, so the tests hold in every time zone.
+// Local noon unless told otherwise: a date's middle, far from either midnight.
 int64_t localTime(int year, int month, int day, int hour = 12, int minute = 0) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm));
+  return svc_test::localTime(year, month, day, hour, minute);
 }
 
 class CheckIn : public DailyCheckInManagerBase {

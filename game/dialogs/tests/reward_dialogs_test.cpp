@@ -215,15 +215,7 @@ TEST_F(RewardDialogsTest, TheFirstWinBoxPaysItsThreeRewardsOnceByVideoOrNothingW
 }
 
 TEST_F(RewardDialogsTest, ABoxOpenedBeforeMidnightIsClaimedOnceAfterIt) {
-  std::tm tm{};
-  tm.tm_year = 126;
-  tm.tm_mon = 4;
-  tm.tm_mday = 9;
-  tm.tm_hour = 23;
-  tm.tm_min = 59;
-  tm.tm_sec = 58;
-  tm.tm_isdst = -1;
-  engine::clock::setWallBase(static_cast<int64_t>(std::mktime(&tm)));
+  engine::clock::setWallBase(svc_test::localTime(2026, 5, 9, 23, 59, 58));
   const auto before = held();
   auto* box = zorva::show<DailyFirstWinDialog>();
   ASSERT_NE(box, nullptr);

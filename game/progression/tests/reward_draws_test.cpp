@@ -3,27 +3,16 @@
 // and the first win's day rule and its three rewards.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "engine/base/random.h"
+#include "framework/services/tests/test_support.h"
 #include "game/progression/daily_first_win.h"
 #include "game/progression/lucky_spin.h"
 
 namespace {
-
-int64_t localTime(int year, int month, int day, int hour, int minute) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm));
-}
 
 TEST(LuckySpinDraws, SectorsAreDrawnByTheirWeights) {
   // The running sums 20, 25, 45, 50, ... pick the sector; the ends of the range are held to it.
@@ -86,9 +75,9 @@ TEST(LuckySpinDraws, APrizeListHasItsCoinsAndThreeSinglesAndDoublesOfDistinctToo
 }
 
 TEST(DailyFirstWin, IsOfferedOncePerLocalDateAfterTheFirstLevelsAndNotOnTheInstallDay) {
-  const int64_t now = localTime(2026, 5, 10, 0, 1);
-  const int64_t lateYesterday = localTime(2026, 5, 9, 23, 59);
-  const int64_t earlierToday = localTime(2026, 5, 10, 0, 0);
+  const int64_t now = svc_test::localTime(2026, 5, 10, 0, 1);
+  const int64_t lateYesterday = svc_test::localTime(2026, 5, 9, 23, 59);
+  const int64_t earlierToday = svc_test::localTime(2026, 5, 10, 0, 0);
   struct Case {
     const char* what;
     int64_t lastShown, firstLaunch;
@@ -101,7 +90,7 @@ TEST(DailyFirstWin, IsOfferedOncePerLocalDateAfterTheFirstLevelsAndNotOnTheInsta
       {"shown at 23:59 yesterday", lateYesterday, lateYesterday, 7, true},
       {"shown earlier today", earlierToday, 0, 30, false},
       {"installed today", 0, earlierToday, 30, false},
-      {"installed long ago", 0, localTime(2025, 5, 10, 0, 1), 30, true},
+      {"installed long ago", 0, svc_test::localTime(2025, 5, 10, 0, 1), 30, true},
   };
   for (const Case& c : cases) EXPECT_EQ(firstwin::isReady(now, c.lastShown, c.firstLaunch, c.index), c.ready) << c.what;
 }
