@@ -33,13 +33,14 @@ bool DailyFirstWinDialog::init(float delay) { return zorva::DialogBase::init(del
 
 void DailyFirstWinDialog::makeContent() {
   bgOpacity = 218;
-  // From here on today's gift is used up, taken or not.
-  Settings::set(Settings::kLastFirstWinTime, static_cast<int>(engine::clock::wallSeconds()));
   content = zorva::makeNodeWithXml(nullptr, "layout/daily_first_win_dialog.xml", nlohmann::json::object());
   if (!content) {
+    // Not shown, so today's gift stays for a later win.
     engine::log("[FirstWin] the gift box's layout cannot be built");
     return;
   }
+  // From here on today's gift is used up, taken or not.
+  Settings::set(Settings::kLastFirstWinTime, static_cast<int>(engine::clock::wallSeconds()));
   const Size visible = Director::getInstance()->getVisibleSize();
   content->setPosition(visible.width / 2, visible.height / 2);
   zorva::enableCascadeOpacityRecursively(content);

@@ -159,6 +159,7 @@ TEST_F(RewardTokenTest, AUsedTokenPaysOnceAcrossARestartAndIsNotAskedAgain) {
   }
   EXPECT_EQ(CoinManager::shared()->getCoins(), coins + 30);
   EXPECT_EQ(tokensOnDisk(RedeemStore::kFileName), std::vector<std::string>{"once"});
+  ASSERT_TRUE(h.runUntil([&] { return paths("POST").size() == 1; }, 2));
 
   // As after a kill between writing the token down and paying: the next process refuses it.
   RedeemStore before;
