@@ -26,6 +26,7 @@
 #include "app/launch/game_hooks.h"
 #include "tools/sim/tool_bot.h"
 #include "tools/sim/tutorial_bot.h"
+#include "tools/sim/reward_bot.h"
 
 namespace {
 
@@ -435,6 +436,11 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   first->setName("between_levels");
   director->runWithScene(first);
   sim.frame();
+  std::unique_ptr<rewardbot::RedeemRun> redeem;
+  if (!opt.redeem.empty())
+    redeem = std::make_unique<rewardbot::RedeemRun>(opt.redeem, [&journal](const char* ev, json body) {
+      journal.write(ev, std::move(body));
+    });
 
   // Every world's puzzle list is read up front: a list read on the way would count as growth.
   for (WorldData* w : WorldManager::shared()->getWorlds()) w->getPuzzles();

@@ -20,6 +20,7 @@
 #include "game/social/ad_manager.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
+#include "tools/sim/reward_bot.h"
 
 namespace {
 
@@ -163,8 +164,9 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
     if (auto* done = dynamic_cast<DoneDialog*>(d)) {
       if (opt.videos && tapOnce(d, "rv_button")) return;
       if (!done->isTouchBlocked()) tapOnce(d, "btn_continue", done->getContent());
-    } else if (type == "TurntableDialog" || type == "MenuDialog") {
-      tapOnce(d, type == "MenuDialog" ? "btn_continue" : "btn_close");
+    } else if (rewardbot::answer(d, opt.videos, [&](const char* id) { return tapOnce(d, id); })) {
+    } else if (type == "MenuDialog") {
+      tapOnce(d, "btn_continue");
     } else if (type == "CountDownDialog") {
       if (opt.revive == DialogBotOptions::Revive::kVideo)
         tapOnce(d, "btn_continue");

@@ -1,7 +1,8 @@
 #pragma once
 // game-sim's player for the dialogs around a level: it answers each dialog as a player would,
 // by taps at its buttons after a human pause. It takes the level-complete result and continues
-// (watching the double-coins video first with --videos yes), closes the lucky-spin wheel, plays
+// (watching the double-coins video first with --videos yes), leaves the reward dialogs to the
+// reward bot (tools/sim/reward_bot.h), plays
 // on from the chapter map, takes or declines a revive (--revive video|coins|no) and, with
 // --pause, pauses each level once and resumes it. It writes the journal's "dialog", "coins",
 // "item" and "ad" lines.

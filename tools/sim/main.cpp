@@ -9,7 +9,7 @@
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
 //     the dialogs of each level's end to the next level (dialog_bot.h)
 //     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR] [--tools yes]
-//     [--videos yes|no] [--revive video|coins|no] [--pause]
+//     [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]
 //     [--ad-answer completed|closed|failed|none|unready]: how every rewarded video ends
 //
 // The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
@@ -184,6 +184,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--ad-answer" && hasValue && parseAdAnswer(argv[i + 1], boardOptions.dialogs.ads)) {
       ++i;
+    } else if (arg == "--redeem" && hasValue) {
+      boardOptions.redeem = argv[++i];
     } else if (arg == "--pause") {
       boardOptions.dialogs.pause = true;
     } else if (arg == "--data" && hasValue) {
@@ -206,7 +208,7 @@ int main(int argc, char** argv) {
                  "                [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]\n"
                  "       game-sim --check-levels [--assets DIR] [--seconds-per-pair S]\n"
                  "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
-                 "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n"
+                 "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]\n"
                  "                [--ad-answer completed|closed|failed|none|unready]\n");
     return 2;
   }
