@@ -3,7 +3,10 @@
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
+#include "app/launch/splash_scene.h"
+#include "framework/ui/dialog/factories.h"
 #include "game/dialogs/game_play_flow.h"
+#include "game/progression/map_host.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -48,4 +51,8 @@ void installGameHooks() {
   Stats::setOwnEventService(&ownEvents);
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
+  // The chapter map goes home to a fresh home scene; its prompts come with their own screens.
+  MapHost map;
+  map.makeHomeScene = []() -> engine::Scene* { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); };
+  maphost::install(map);
 }
