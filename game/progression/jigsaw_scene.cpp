@@ -570,7 +570,15 @@ void JigsawScene::runPageFinishAnim() {
           recoverUI();
           return;
         }
-        dialog->setCallback([this](int) { scheduleOnce([this](float) { recoverUI(); }, 0.2f, "recoverUI"); });
+        // Its result, or its leaving the stage without one: the map goes on either way, once.
+        recoverScheduled_ = false;
+        auto recover = [this] {
+          if (recoverScheduled_ || !isRunning()) return;
+          recoverScheduled_ = true;
+          scheduleOnce([this](float) { recoverUI(); }, 0.2f, "recoverUI");
+        };
+        dialog->setCallback([recover](int) { recover(); });
+        dialog->setOnExitCallback(recover);
       },
       3.1f, "show_big_picture_rewards");
 }

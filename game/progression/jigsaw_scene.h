@@ -109,6 +109,7 @@ class JigsawScene : public BaseScene, public zorva::PageViewListener {
   float maxCoinFlight_ = 0;
   bool unlockPending_ = false;
   bool signInGuideShown_ = false;
+  bool recoverScheduled_ = false;
   int placed_ = 0;
   int blockers_ = 0;
   engine::KeyboardListener* keys_ = nullptr;

@@ -15,6 +15,7 @@
 #include "game/play/user_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
+#include "tools/sim/map_bot.h"
 #include "game/social/ad_manager.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -86,6 +87,7 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   GameScene* pausedBoard = nullptr;
   JigsawScene* mapPlayed = nullptr;
   double mapSince = -1;
+  std::unique_ptr<MapBot> map;
 
   State() {
     CoinManager::shared()->addListener(this);
@@ -139,6 +141,10 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   void answer(zorva::DialogBase* d, double now) {
     if (now - frontSince < kReadSeconds || d->isDismissing()) return;
     const std::string type = d->typeName();
+    if (map && map->answer(d, now - frontSince, [this](zorva::DialogBase* dialog, const char* id, engine::Node* root) {
+          return tapOnce(dialog, id, root);
+        }))
+      return;
     if (auto* done = dynamic_cast<DoneDialog*>(d)) {
       if (opt.videos && tapOnce(d, "rv_button")) return;
       if (!done->isTouchBlocked()) tapOnce(d, "btn_continue", done->getContent());
@@ -160,6 +166,7 @@ DialogBot::DialogBot(const DialogBotOptions& options, Journal journal, Tap tap) 
   s_->opt = options;
   s_->journal = std::move(journal);
   s_->tap = std::move(tap);
+  s_->map = std::make_unique<MapBot>(options.videos, s_->journal);
 }
 
 DialogBot::~DialogBot() = default;
@@ -169,6 +176,7 @@ bool DialogBot::dialogOpen() const { return !s_->seen.empty(); }
 void DialogBot::onFrame(double now) {
   State& s = *s_;
   s.now = now;
+  s.map->onFrame();
   const std::vector<zorva::DialogBase*> open = openDialogs();
   for (auto it = s.seen.begin(); it != s.seen.end();) {
     if (std::find(open.begin(), open.end(), it->first) == open.end()) {
@@ -197,7 +205,7 @@ void DialogBot::onFrame(double now) {
   // On the chapter map with nothing in front: play on from it.
   JigsawScene* map = JigsawScene::getCurrent();
   if (!map) s.mapPlayed = nullptr;  // a later map may come at the same address
-  if (!map || map == s.mapPlayed) return;
+  if (!map || map == s.mapPlayed || s.map->mapBusy()) return;
   if (s.mapSince < 0) s.mapSince = now;
   if (now - s.mapSince < kReadSeconds) return;
   s.mapPlayed = map;
