@@ -21,6 +21,7 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/xml_layout.h"
 #include "framework/ui/text/label_factory.h"
+#include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
@@ -97,7 +98,9 @@ void BigPuzzleFinishRewardDialog::makeContent() {
 
 void BigPuzzleFinishRewardDialog::initRewards() {
   WorldManager* worlds = WorldManager::shared();
-  WorldData* finished = worlds->getPrevWorld();
+  // The world before the first unfinished one; once every world is done, the last one (the
+  // world before it would pay the last world's boxes at the size of the one before).
+  WorldData* finished = UserData::shared()->isAllWorldsDone() ? worlds->getLastWorld() : worlds->getPrevWorld();
   // A list of one world has no world before the current one: that world is the one finished.
   if (!finished) finished = worlds->getWorldAt(std::max(0, worlds->getLastWorldIndex()));
   if (!finished) {

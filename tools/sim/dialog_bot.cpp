@@ -211,8 +211,7 @@ void DialogBot::onFrame(double now) {
   s.mapPlayed = map;
   s.mapSince = -1;
   // As the map's play button: the current level, or a hidden level once every world is done.
-  Puzzle* next = UserData::shared()->getCurrentPuzzle();
-  if (!next && UserData::shared()->isAllWorldsDone()) next = GiftPuzzle::create();
+  Puzzle* next = UserData::shared()->isAllWorldsDone() ? GiftPuzzle::create() : UserData::shared()->getCurrentPuzzle();
   s.journal("map_play", {{"level", next ? next->getLevel() : 0}});
   if (next) next->startPlay();
 }

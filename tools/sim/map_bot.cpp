@@ -56,7 +56,8 @@ bool MapBot::answer(zorva::DialogBase* d, double shownFor, const TapOnce& tapOnc
   if (!boxes) return false;
   if (boxes != s.boxes) {
     s.boxes = boxes;
-    WorldData* finished = WorldManager::shared()->getPrevWorld();
+    WorldData* finished = UserData::shared()->isAllWorldsDone() ? WorldManager::shared()->getLastWorld()
+                                                                 : WorldManager::shared()->getPrevWorld();
     s.journal("world_done", {{"world", finished ? finished->getIndex() + 1 : 0}});
   }
   const int wanted = s.videos ? 3 : 1;

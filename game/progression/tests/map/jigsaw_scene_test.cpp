@@ -387,6 +387,22 @@ TEST_F(WorldDoneTest, AKillWhileTheBoxesShowKeepsWhatWasOpened) {
   EXPECT_EQ(again->getPager()->getCurrentPageIndex(), 2);
 }
 
+TEST_F(WorldDoneTest, TheLastWorldsBoxesAreWorthItsOwnSize) {
+  progressTo(360);
+  pending(true);
+  JigsawScene* map = openMap();
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->getPager()->getCurrentPageIndex(), 6);
+  map->showJigsawAnim(0);
+  BigPuzzleFinishRewardDialog* d = waitBoxes();
+  ASSERT_NE(d, nullptr);
+  // 96 levels: the coin box holds 150 coins (the world before, of 54, would give 100).
+  int coinBox = 0;
+  for (const auto& box : d->getBoxRewards())
+    if (box.size() == 1) coinBox = sum(box, kCoins);
+  EXPECT_EQ(coinBox, 150);
+}
+
 TEST(JigsawCellFinishDialogAlone, SlideMarksSetTheMultiplierAndOtherNamesKeepIt) {
   JigsawCellFinishDialog d;
   EXPECT_EQ(d.getMultiplier(), 1);
