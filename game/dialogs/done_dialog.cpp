@@ -118,6 +118,8 @@ void DoneDialog::initPuzzleDoneData() {
   unlockNewWorld = user->needUnlockNewWorld();
 }
 
+// The rewarded coin button of the done state is not built yet, so it is never offered; the
+// layout keeps the place the button would take.
 bool DoneDialog::needShowRv() const { return false; }
 
 bool DoneDialog::needAutoShowJigsawBubble() const {
@@ -417,10 +419,7 @@ void DoneDialog::onSpinWheelExit() {
   const int b = result_.spinProgress + stars;
   result_.spinProgress = 0;
   if (b > 20) {
-    const int keep = stars;
-    stars = b - 20;  // the stars beyond a full bar fill the fresh one
-    updateSpinProgress(b - 20);
-    stars = keep;
+    updateSpinProgress(b - 20);  // the stars beyond a full bar fill the fresh one
     playChangeProgressAnim(spinAnimEnd);
     updateJigsawProgress(spinAnimEnd + pageSlideTime);
   } else {

@@ -15,6 +15,7 @@
 #include "app/sounds.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/common/placeholder_media.h"
 
 namespace {
 
@@ -161,29 +162,10 @@ constexpr Sounds::EffectType kBoardSounds[] = {
     Sounds::kHammer,    Sounds::kBlock,       Sounds::kGameStar,  Sounds::kWin,
 };
 
-// Four frames of MPEG-1 layer III at 128 kbit/s and 44.1 kHz whose bodies are all zero: a tenth
-// of a second of silence.
-std::string silence() {
-  std::string frame(417, '\0');
-  frame[0] = '\xFF';
-  frame[1] = '\xFB';
-  frame[2] = '\x90';
-  frame[3] = '\x64';
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += frame;
-  return s;
-}
-
 // The board's particle systems, each drawn with a frame of the sheet: where a flight of stars
 // lands and what trails it, the bursts on a matched pair by combo level, the barriers breaking
 // and the confetti of the win.
-struct Particle {
-  const char* file;
-  int maxParticles;
-  float duration, life, lifeVar, rate;
-  const char* texture;
-};
-constexpr Particle kParticles[] = {
+constexpr tools::Particle kParticles[] = {
     {"particle/star_end_spark.plist", 24, 0.15f, 0.4f, 0.1f, 160, "game/pic_star_light.png"},
     {"particle/game_star_move_light.plist", 30, 0.6f, 0.3f, 0.1f, 50, "game/pic_star_light.png"},
     {"particle/merge_light_1.plist", 20, 0.1f, 0.4f, 0.1f, 200, "game/pic_star_light.png"},
@@ -198,24 +180,6 @@ constexpr Particle kParticles[] = {
     {"particle/complete2.plist", 60, 0.5f, 2.f, 0.5f, 120, "game/pzline_point.png"},
 };
 
-std::string particlePlist(const Particle& p) {
-  char body[512];
-  std::snprintf(body, sizeof body,
-                "<key>maxParticles</key><integer>%d</integer>\n"
-                "<key>duration</key><real>%g</real>\n"
-                "<key>particleLifespan</key><real>%g</real>\n"
-                "<key>particleLifespanVariance</key><real>%g</real>\n"
-                "<key>emissionRate</key><real>%g</real>\n"
-                "<key>textureFileName</key><string>%s</string>\n",
-                p.maxParticles, static_cast<double>(p.duration), static_cast<double>(p.life),
-                static_cast<double>(p.lifeVar), static_cast<double>(p.rate), p.texture);
-  return std::string(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-             "<plist version=\"1.0\">\n<dict>\n") +
-         body + "</dict>\n</plist>\n";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -228,19 +192,19 @@ int main(int argc, char** argv) {
   const std::string sheet = kept.root + "res/game";
   bool ok = kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
                        : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
-  const std::string quiet = silence();
+  const std::string quiet = tools::silence();
   for (Sounds::EffectType t : kBoardSounds) {
     const std::string path = kept.root + Sounds::kEffectFiles[static_cast<size_t>(t)];
     ok = (kept.check ? tools::sameText(path, quiet) : tools::writeText(path, quiet)) && ok;
   }
-  for (const Particle& p : kParticles) {
+  for (const tools::Particle& p : kParticles) {
     // A system drawn with a picture the sheet lacks would show nothing.
     if (std::none_of(f.begin(), f.end(), [&](const Frame& fr) { return fr.name == p.texture; })) {
       std::fprintf(stderr, "[BoardAssets] %s: no frame %s in the sheet\n", p.file, p.texture);
       ok = false;
     }
     const std::string path = kept.root + p.file;
-    const std::string text = particlePlist(p);
+    const std::string text = tools::particlePlist(p);
     ok = (kept.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }
   return ok ? 0 : 1;

@@ -17,6 +17,7 @@
 #include "app/sounds.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/common/placeholder_media.h"
 
 namespace {
 
@@ -90,51 +91,15 @@ Picture draw(const Pic& f) {
 constexpr Sounds::EffectType kSounds[] = {Sounds::kStar1, Sounds::kStar2, Sounds::kStar3,
                                           Sounds::kVictory, Sounds::kDone, Sounds::kCoinGet};
 
-// Four frames of MPEG-1 layer III at 128 kbit/s and 44.1 kHz whose bodies are all zero.
-std::string silence() {
-  std::string frame(417, '\0');
-  frame[0] = '\xFF';
-  frame[1] = '\xFB';
-  frame[2] = '\x90';
-  frame[3] = '\x64';
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += frame;
-  return s;
-}
-
-struct Particle {
-  const char* file;
-  int maxParticles;
-  float duration, life, lifeVar, rate;
-  const char* texture;
-};
 // The shine on the bonus coin, a star landing, coins reaching the counter, the event's collect
 // picture popping and its tiles reaching the event's progress.
-constexpr Particle kParticles[] = {
+constexpr tools::Particle kParticles[] = {
     {"particle/coin_collect_shine.plist", 16, 0.2f, 0.5f, 0.1f, 80, "common/img_light.png"},
     {"particle/star_collect.plist", 20, 0.15f, 0.4f, 0.1f, 130, "done/img_star_light.png"},
     {"particle/coin_collect_hud.plist", 24, 1.f, 0.4f, 0.1f, 40, "common/img_light.png"},
     {"particle/event_collect_done_show.plist", 20, 0.2f, 0.5f, 0.1f, 100, "common/img_light.png"},
     {"particle/event_collect_done.plist", 16, 0.15f, 0.4f, 0.1f, 100, "common/img_light.png"},
 };
-
-std::string particlePlist(const Particle& p) {
-  char body[512];
-  std::snprintf(body, sizeof body,
-                "<key>maxParticles</key><integer>%d</integer>\n"
-                "<key>duration</key><real>%g</real>\n"
-                "<key>particleLifespan</key><real>%g</real>\n"
-                "<key>particleLifespanVariance</key><real>%g</real>\n"
-                "<key>emissionRate</key><real>%g</real>\n"
-                "<key>textureFileName</key><string>%s</string>\n",
-                p.maxParticles, static_cast<double>(p.duration), static_cast<double>(p.life),
-                static_cast<double>(p.lifeVar), static_cast<double>(p.rate), p.texture);
-  return std::string(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-             "<plist version=\"1.0\">\n<dict>\n") +
-         body + "</dict>\n</plist>\n";
-}
 
 // One burst: a spark that grows and fades in "done_firework", 1.2 s.
 const char* kFireworkJson = R"({
@@ -195,9 +160,9 @@ int main(int argc, char** argv) {
     }
     ok = (kept.check ? tools::samePng(path, pic) : tools::writePng(path, pic)) && ok;
   }
-  const std::string quiet = silence();
+  const std::string quiet = tools::silence();
   for (Sounds::EffectType t : kSounds) ok = keep(kept, Sounds::kEffectFiles[static_cast<size_t>(t)], quiet) && ok;
-  for (const Particle& p : kParticles) ok = keep(kept, p.file, particlePlist(p)) && ok;
+  for (const tools::Particle& p : kParticles) ok = keep(kept, p.file, tools::particlePlist(p)) && ok;
   ok = keep(kept, "spine/firework_skeleton.json", kFireworkJson) && ok;
   ok = keep(kept, "spine/firework_skeleton.atlas", kFireworkAtlas) && ok;
   return ok ? 0 : 1;

@@ -14,21 +14,18 @@
 #include <string>
 #include <vector>
 
-#include "app/launch/game_hooks.h"
 #include "app/settings.h"
 #include "engine/base/log.h"
 #include "engine/scene/director.h"
 #include "engine/test/harness.h"
-#include "engine/test/java_env.h"
 #include "engine/test/source_dir.h"
 #include "engine/text/label.h"
-#include "framework/services/db/base_db_helper.h"
 #include "framework/services/db/user_property.h"
-#include "framework/services/i18n/localization.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/layout/placement.h"
 #include "game/dialogs/gift_puzzle_done_dialog.h"
 #include "game/dialogs/level_complete.h"
+#include "game/dialogs/tests/dialog_support.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
 #include "game/play/play_flow.h"
@@ -36,6 +33,7 @@
 #include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
+#include "game/progression/mini_event.h"
 #include "game/progression/turntable_dialog.h"
 #include "host/desktop_java_side.h"
 #include "platform/stats.h"
@@ -84,20 +82,13 @@ class Flow : public PlayFlow {
   int pauses = 0;
 };
 
-class DoneDialogTest : public ::testing::Test {
+class DoneDialogTest : public dialogs_test::DialogTest {
  protected:
   void SetUp() override {
-    installGameHooks();
-    playflow::install(&flow);  // over the game's flow: the test counts the pause menus
-    engine::logcap::setEcho(getenv("K_ECHO") != nullptr);
-    engine::logcap::clear();
-    java.install();
+    DialogTest::SetUp();
     engine::java::DesktopJavaSide().install();
-    zorva::resetLocalization();
-    zorva::BaseDbHelper::setFolder(h.writableDir());
-    h.files().setSearchPaths({engine::test::assetsDir()});
+    playflow::install(&flow);  // over the game's flow: the test counts the pause menus
   }
-  void TearDown() override { engine::logcap::setEcho(true); }
 
   static Puzzle* level(int globalIndex) {
     int i = globalIndex;
@@ -158,8 +149,6 @@ class DoneDialogTest : public ::testing::Test {
     return CoinManager(&reopened).getCoins();
   }
 
-  engine::test::Harness h;
-  engine::test::JavaEnv java;
   Analytics analytics;
   Flow flow;
 };
@@ -169,6 +158,7 @@ TEST_F(DoneDialogTest, MainPathShowsTheResultPaysOnceAndContinuesToTheNextLevel)
   const int coins = CoinManager::shared()->getCoins();
   GameScene* g = enter(level(2));
   ASSERT_NE(g, nullptr);
+  g->gameState()->setMiniEventTile(4);  // collected while no event runs: handed to the chapter map
   DoneDialog* d = win(g, 3);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->typeName(), "DoneDialog");
@@ -185,7 +175,6 @@ TEST_F(DoneDialogTest, MainPathShowsTheResultPaysOnceAndContinuesToTheNextLevel)
   auto* amount = zorva::findChildById<engine::Label>(d, "coin_amount");
   ASSERT_NE(amount, nullptr);
   EXPECT_EQ(amount->getString(), "12");
-  // Taps on the dialog reach nothing below it while it waits.
   h.tapNode(d->getContinueButton());
   ASSERT_TRUE(h.runUntil([&] {
     GameScene* next = GameScene::getCurrent();
@@ -193,6 +182,7 @@ TEST_F(DoneDialogTest, MainPathShowsTheResultPaysOnceAndContinuesToTheNextLevel)
   }, 8));
   EXPECT_EQ(analytics.count("Done_continue_click"), 1u);
   EXPECT_EQ(analytics.last("Done_continue_click")["index"], 3);
+  EXPECT_EQ(MiniEventManager::shared()->getInJigsawCount(), 4);
   EXPECT_EQ(CoinManager::shared()->getCoins(), coins + 12);
   EXPECT_EQ(storedCoins(), coins + 12);
 }
@@ -277,11 +267,12 @@ TEST_F(DoneDialogTest, ASixthFinishPaysAPieceAndTheChapterMapPlacesIt) {
 
 TEST_F(DoneDialogTest, AFullSpinBarOpensTheWheelAndTheResultGoesOnWhenItCloses) {
   progressTo(2);
-  // 17 stars before this level's three.
+  // 19 stars before this level's three: the bar fills, and two stars go on to the fresh one.
   for (int i = 0; i < 6; ++i) {
     Puzzle* p = level(i);
     UserPuzzleStats s = UserData::shared()->loadPuzzleStats(p);
-    s.stars = s.totalStars = i < 5 ? 3 : 2;
+    s.stars = 3;
+    s.totalStars = i < 5 ? 3 : 4;
     s.finishCount = 1;
     UserData::shared()->savePuzzleStats(p, s);
   }
@@ -290,7 +281,7 @@ TEST_F(DoneDialogTest, AFullSpinBarOpensTheWheelAndTheResultGoesOnWhenItCloses) 
   ASSERT_NE(g, nullptr);
   DoneDialog* d = win(g, 3);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(d->result().spinProgress, 17);
+  EXPECT_EQ(d->result().spinProgress, 19);
   EXPECT_TRUE(d->needShowSpinReward());
   TurntableDialog* wheel = nullptr;
   ASSERT_TRUE(h.runUntil([&] {
@@ -304,6 +295,7 @@ TEST_F(DoneDialogTest, AFullSpinBarOpensTheWheelAndTheResultGoesOnWhenItCloses) 
   h.tapNode(zorva::findChildById<engine::Node>(wheel, "btn_close"));
   ASSERT_TRUE(h.runUntil([&] { return continueReady(d); }, 6));
   EXPECT_EQ(analytics.count("spin_close"), 1u);
+  EXPECT_EQ(zorva::findChildById<engine::Label>(d, "label_spin_progress")->getString(), "2/20");
 }
 
 TEST_F(DoneDialogTest, AfterTheLastWorldAHiddenLevelEndsInItsOwnDialogAndLeadsToAnother) {
