@@ -86,7 +86,7 @@ TEST_F(MapTest, PagesShowFinishedGrowingLockedAndFinalWorlds) {
   ASSERT_TRUE(h.runUntil([&] { return map->getPager()->getCurrentPageIndex() == 1; }, 3));
   h.step(5);
   EXPECT_EQ(JigsawScene::getCurrent(), map);
-  EXPECT_EQ(analytics.count("Big_puzzle_continue"), 0u);
+  EXPECT_EQ(events("Big_puzzle_continue"), 0u);
 }
 
 TEST_F(MapTest, EveryWorldDoneOpensTheHiddenStageAndPlayStartsTheHiddenLevel) {
@@ -102,8 +102,8 @@ TEST_F(MapTest, EveryWorldDoneOpensTheHiddenStageAndPlayStartsTheHiddenLevel) {
   EXPECT_LE(stage->getContentSize().width * stage->getScaleX(), 300.5f);
   showPage(map, 3);  // from any page
   map->play();
-  ASSERT_EQ(analytics.count("Big_puzzle_continue"), 1u);
-  EXPECT_EQ(analytics.last("Big_puzzle_continue")["level"], "99-999");
+  ASSERT_EQ(events("Big_puzzle_continue"), 1u);
+  EXPECT_EQ(lastEvent("Big_puzzle_continue")["level"], "99-999");
   ASSERT_TRUE(h.runUntil([] { return GameScene::getCurrent() != nullptr; }, 8));
 }
 
@@ -158,11 +158,11 @@ TEST_F(PieceTest, ThePieceIsPaidAtOnceAndTheDialogClosedPaysNothingMore) {
   EXPECT_TRUE(map->sequenceRunning());
   JigsawCellFinishDialog* d = waitDialog();
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(analytics.count("Ad_jigsaw_sliding_show"), 1u);
+  EXPECT_EQ(events("Ad_jigsaw_sliding_show"), 1u);
   h.advance(2.5f);  // the close button fades in
   h.tapNode(zorva::findChildById<engine::Node>(d, "btn_close"));
   ASSERT_TRUE(h.runUntil([&] { return sequenceOver(map); }, 6));
-  EXPECT_EQ(analytics.count("Jigsaw_sliding_resault_1"), 1u);
+  EXPECT_EQ(events("Jigsaw_sliding_resault_1"), 1u);
   h.advance(3);
   EXPECT_EQ(CoinManager::shared()->getCoins(), coins + 50);
   EXPECT_EQ(storedCoins(), coins + 50);
@@ -189,7 +189,7 @@ TEST_F(PieceTest, TheVideoPaysTheMultiplierOnceAndOnlyForItsOwnRequest) {
   EXPECT_EQ(zorva::findChildById<zorva::FlatButton>(d, "btn_claim")->getLabel()->getString(), " +200");
   ASSERT_TRUE(h.runUntil([&] { return storedCoins() == coins + 200; }, 3));
   ASSERT_TRUE(h.runUntil([&] { return sequenceOver(map); }, 6));
-  EXPECT_EQ(analytics.count("Jigsaw_sliding_resault_4"), 1u);
+  EXPECT_EQ(events("Jigsaw_sliding_resault_4"), 1u);
   h.advance(3);
   EXPECT_EQ(storedCoins(), coins + 200);
   EXPECT_EQ(CoinManager::shared()->getCoins(), coins + 200);
@@ -247,7 +247,7 @@ TEST_F(PieceTest, ADuePromptSendsTheCoinsStraightAndOpensInItsOrder) {
   // The last case's gate skipped to the threshold 20 (30 levels finished) and was not opened.
   EXPECT_EQ(Settings::getInt(Settings::kRateUsShownCount, 0), 1);
   EXPECT_EQ(Settings::getInt(Settings::kLoginGuideShownCount, 0), 1);
-  EXPECT_EQ(analytics.count("guide_login_show"), 1u);
+  EXPECT_EQ(events("guide_login_show"), 1u);
 }
 
 TEST_F(PieceTest, TheBackKeyAtEveryStepLeavesTheSequenceWhole) {
@@ -344,7 +344,7 @@ TEST_F(WorldDoneTest, TheBoxesPayAsTheyOpenAndTheMapMovesOn) {
   d->onBoxTapped(d->getBoxes()[1]);
   EXPECT_EQ(d->getOpenedCount(), 1);
   EXPECT_EQ(storedCoins(), before + sum(d->getBoxRewards()[0], kCoins));
-  EXPECT_EQ(analytics.count("bigPic_finish_rewards_open_click"), 1u);
+  EXPECT_EQ(events("bigPic_finish_rewards_open_click"), 1u);
   // The second box for video 18, whose answer opens it.
   d->onBoxTapped(d->getBoxes()[0]);
   ASSERT_TRUE(h.runUntil([&] { return d->getOpenedCount() == 2; }, 3));
@@ -366,7 +366,7 @@ TEST_F(WorldDoneTest, TheBoxesPayAsTheyOpenAndTheMapMovesOn) {
   EXPECT_EQ(storedCoins(), paid);  // closing pays nothing more
   ASSERT_TRUE(h.runUntil([&] { return map->getPager()->getCurrentPageIndex() == 2; }, 4));
   EXPECT_EQ(page(map, 2)->face(), JigsawView::Face::kJigsaw);
-  EXPECT_EQ(analytics.count("bigPic_finish_rewards_close"), 1u);
+  EXPECT_EQ(events("bigPic_finish_rewards_close"), 1u);
 }
 
 TEST_F(WorldDoneTest, AKillWhileTheBoxesShowKeepsWhatWasOpened) {

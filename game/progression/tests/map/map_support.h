@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the chapter map's screen tests: the whole game's hooks over the repository's
 // assets, a fresh writable folder holding the item store and the progress, the desktop Java side
-// with its ad layer, recorded analytics and a map host whose home scene and prompts are counted.
+// with its ad layer, recorded analytics (the services tests' recorder) and a map host whose home scene and prompts are counted.
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +22,7 @@
 #include "framework/services/db/base_db_helper.h"
 #include "framework/services/db/user_property.h"
 #include "framework/services/i18n/localization.h"
+#include "framework/services/tests/test_support.h"
 #include "framework/ui/dialog/factories.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
@@ -30,36 +31,8 @@
 #include "game/progression/jigsaw_view.h"
 #include "game/progression/map_host.h"
 #include "host/desktop_java_side.h"
-#include "platform/stats.h"
-#include "platform/stats_sink.h"
 
 namespace map_test {
-
-class Analytics : public StatsSink {
- public:
-  Analytics() { Stats::setSink(this); }
-  ~Analytics() override { Stats::setSink(nullptr); }
-  size_t count(const std::string& name) const {
-    size_t n = 0;
-    for (const auto& [e, p] : events) n += e == name;
-    return n;
-  }
-  nlohmann::json last(const std::string& name) const {
-    for (auto it = events.rbegin(); it != events.rend(); ++it)
-      if (it->first == name) return it->second;
-    return nullptr;
-  }
-  void platformEvent(const std::string& name, const nlohmann::json* params) override {
-    events.emplace_back(name, params ? *params : nlohmann::json());
-  }
-  void platformUserProperty(const std::string&, const std::string&) override {}
-  void ownServiceEvent(const std::string&, const nlohmann::json*) override {}
-  void ownServiceAppLaunch() override {}
-  void ownServiceEnterBackground() override {}
-  void ownServiceEnterForeground() override {}
-  void attributionEvent(const std::string&) override {}
-  std::vector<std::pair<std::string, nlohmann::json>> events;
-};
 
 class MapTest : public ::testing::Test {
  protected:
@@ -137,6 +110,12 @@ class MapTest : public ::testing::Test {
     return nullptr;
   }
 
+  size_t events(const std::string& name) const { return analytics.named(name).size(); }
+  nlohmann::json lastEvent(const std::string& name) const {
+    const auto found = analytics.named(name);
+    return found.empty() ? nlohmann::json() : found.back().params;
+  }
+
   int storedCoins() const {
     zorva::UserProperty reopened;
     return CoinManager(&reopened).getCoins();
@@ -149,7 +128,7 @@ class MapTest : public ::testing::Test {
   engine::test::Harness h;
   engine::test::JavaEnv java;
   engine::java::DesktopAds ads{gameAdNatives()};
-  Analytics analytics;
+  svc_test::EventRecorder analytics;
   int homes = 0;
   bool signInDue = false;
   std::optional<int> rateResult;

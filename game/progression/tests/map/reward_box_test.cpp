@@ -59,7 +59,7 @@ TEST_F(RewardBoxTest, AGiftWithoutAVideoClaimsOnceAsItIs) {
   BoxRewardDialog* d = open(kAdUnitNone, {{kCoins, 30, 0}, {kWand, 2, 0}, {kHints, 1, 0}}, BoxRewardDialog::kGift);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->getAnimationName(), "gift_open_3");
-  EXPECT_EQ(analytics.count("Ad_rewardx2_show"), 1u);
+  EXPECT_EQ(events("Ad_rewardx2_show"), 1u);
   h.advance(1.5f);
   auto* x2 = zorva::findChildById<zorva::FlatButton>(d, "btn_x2");
   auto* claim = zorva::findChildById<zorva::FlatButton>(d, "btn_claim");
@@ -82,7 +82,7 @@ TEST_F(RewardBoxTest, TheDialogsOwnVideoDoublesTheClaimOnce) {
   BoxRewardDialog* d =
       open(kAdMiniEventBox2, {{kCoins, 40, 0}, {kHints, 3, 0}, {kRefresh, 1, 0}}, BoxRewardDialog::kNormal);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(analytics.count("Ad_mini_event_reward_box2_show"), 1u);
+  EXPECT_EQ(events("Ad_mini_event_reward_box2_show"), 1u);
   EXPECT_EQ(d->getAnimationName(), "box_normal_open_3");
   h.advance(1.5f);
   h.tapNode(zorva::findChildById<engine::Node>(d, "btn_x2"));
