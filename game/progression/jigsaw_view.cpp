@@ -38,6 +38,17 @@ Sprite* pieceSprite(const std::string& name) {
   return Sprite::create("big_lv/" + name);
 }
 
+// Piece i of an n x n grid, autoreleased; null when it cannot be made.
+JigsawCell* newCell(int i, int n) {
+  auto* cell = new JigsawCell();
+  if (!cell->init(i, n, n)) {
+    delete cell;
+    return nullptr;
+  }
+  cell->autorelease();
+  return cell;
+}
+
 std::string worldPicture(const WorldData* world) {
   char path[32];
   std::snprintf(path, sizeof path, "worlds/%d.webp", world ? world->getIndex() + 1 : 0);
@@ -230,12 +241,8 @@ Vec2 JigsawView::getCellPosition(int i) const {
 
 void JigsawView::makeCell(int i) {
   if (!mask_) return;
-  auto* cell = new JigsawCell();
-  if (!cell->init(i, side_, side_)) {
-    delete cell;
-    return;
-  }
-  cell->autorelease();
+  JigsawCell* cell = newCell(i, side_);
+  if (!cell) return;
   Sprite* picture = Sprite::create(worldPicture(world_));
   if (!picture) {
     engine::log("[Jigsaw] the world picture %s is missing", worldPicture(world_).c_str());
@@ -296,12 +303,8 @@ void JigsawView::showCurJigsawAnim() {
   if (!world_ || world_->isFinished() || !mask_) return;
   const int k = UserData::shared()->getFinishCount(world_) / kLevelsPerJigsawPiece;
   if (k >= side_ * side_) return;  // no cell for a piece beyond the grid
-  auto* cell = new JigsawCell();
-  if (!cell->init(k, side_, side_)) {
-    delete cell;
-    return;
-  }
-  cell->autorelease();
+  JigsawCell* cell = newCell(k, side_);
+  if (!cell) return;
   Sprite* picture = Sprite::create(worldPicture(world_));
   if (!picture) return;
   const float scale = 2.f / static_cast<float>(side_);
