@@ -61,8 +61,8 @@ Vec2 worldCentre(Node* n) {
 }
 
 bool welcomeDue() {
-  (void)MiniEventManager::shared();
-  return false;  // the mini event's welcome comes with the event's own screens
+  MiniEvent* e = MiniEventManager::shared()->getActiveEvent();
+  return e && e->shouldShowEventWelcome();
 }
 
 bool eventOngoing() {
@@ -92,7 +92,6 @@ bool JigsawScene::init(zorva::SceneState* state) {
   if (!BaseScene::init(nullptr)) return false;
   setName("jigsaw_scene");
   UserData* user = UserData::shared();
-  WorldManager* worlds = WorldManager::shared();
   int page = 0;
   if (state) {
     const nlohmann::json& v = state->values;
@@ -117,7 +116,6 @@ bool JigsawScene::init(zorva::SceneState* state) {
   onPageChanged();
   adjustLayout();
   initGiftProgress();
-  (void)worlds;
 
   if (CoinManager::shared()->getCount(kJigsaw) <= 0) {
     if (playButton_) playButton_->enableAnimate();
@@ -389,6 +387,7 @@ void JigsawScene::removeBlocker(const std::string& name) {
 }
 
 void JigsawScene::openMiniEventWelcome() {
+  if (MiniEvent* e = MiniEventManager::shared()->getActiveEvent()) e->start();
   const MapHost& host = maphost::get();
   if (host.showMiniEventWelcome) host.showMiniEventWelcome(false);
 }
@@ -511,8 +510,8 @@ void JigsawScene::showJigsawCoinAnim(const Vec2& from, int amount) {
   std::snprintf(text, sizeof text, "+%d", amount);
   if (Label* plus = zorva::makeBMFontLabel(nullptr, text, "fonts/coin_increse_font.fnt")) {
     plus->setOpacity(0);
-    plus->setPosition(hud->getParent() ? hud->getParent()->convertToWorldSpace(hud->getPosition()) + Vec2(-183, 0)
-                                       : hud->getPosition());
+    // The counter's position value read as a point of its own space, as the layout expects.
+    plus->setPosition(convertToNodeSpace(hud->convertToWorldSpace(hud->getPosition())) + Vec2(-183, 0));
     addChild(plus, 200);
     plus->runAction(Sequence::create(
         DelayTime::create(0.6f), FadeIn::create(0.3f),
