@@ -89,6 +89,54 @@ TEST_F(MapTest, PagesShowFinishedGrowingLockedAndFinalWorlds) {
   EXPECT_EQ(events("Big_puzzle_continue"), 0u);
 }
 
+TEST_F(MapTest, ASavedStateReopensItsPageAndABadOneTheFirst) {
+  progressTo(30);
+  pending(false);
+  struct Case {
+    const char* name;
+    nlohmann::json values;
+    int page;
+  };
+  const Case cases[] = {
+      {"saved page", {{"pageIndex", 3}}, 3},
+      {"no page", nlohmann::json::object(), 0},
+      {"not an object", nlohmann::json::array({5}), 0},
+      {"a text", {{"pageIndex", "4"}}, 0},
+      {"beyond the last world", {{"pageIndex", 40}}, 6},
+      {"the final page", {{"pageIndex", 7}}, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.runScene(engine::Scene::create());
+    zorva::SceneState* state = zorva::makeState<JigsawScene>();
+    state->values = c.values;
+    auto* map = zorva::create<JigsawScene>(state);
+    ASSERT_NE(map, nullptr);
+    h.runScene(map);
+    h.step(2);
+    EXPECT_EQ(map->getPager()->getCurrentPageIndex(), c.page);
+    zorva::SceneState* saved = map->getState();
+    EXPECT_EQ(saved->values["pageIndex"], c.page);
+  }
+}
+
+TEST_F(MapTest, EscapeAndBackspaceGoHomeAndOtherKeysDoNothing) {
+  progressTo(30);
+  pending(false);
+  const std::pair<engine::KeyCode, int> keys[] = {
+      {engine::KeyCode::Enter, 0}, {engine::KeyCode::Space, 0}, {engine::KeyCode::Back, 1}, {engine::KeyCode::Backspace, 1}};
+  for (auto [key, home] : keys) {
+    SCOPED_TRACE(static_cast<int>(key));
+    homes = 0;
+    h.advance(1);  // the way home of the case before
+    ASSERT_NE(openMap(), nullptr);
+    h.keyDown(key);
+    h.keyUp(key);
+    h.step();
+    EXPECT_EQ(homes, home);
+  }
+}
+
 TEST_F(MapTest, EveryWorldDoneOpensTheHiddenStageAndPlayStartsTheHiddenLevel) {
   progressTo(360);
   pending(false);
