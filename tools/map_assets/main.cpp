@@ -4,6 +4,8 @@
 // outline is a square body with round knobs: the corner shape has knobs on its right and bottom
 // sides, the edge shapes on three sides (one with its middle knob inverted into a socket), the
 // inside shape on all four. Each picture is a file of its own; the layouts are written by hand.
+// The piece reward dialog's slide is a skeleton whose pointer runs over the marks 2 to 5 and
+// back, firing "times2" .. "times5" as it passes them.
 //
 //   map_assets <assets folder>           writes the files (they are kept in the repository)
 //   map_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
@@ -13,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tools/common/kept_files.h"
@@ -88,6 +91,7 @@ std::vector<Png> pngs() {
       {"common/img_hint.png", disc(90, 90, {120, 180, 250, 255})},
       {"common/img_refresh.png", box(90, 90, {250, 150, 90, 255})},
       {"common/img_wand.png", box(40, 90, {200, 120, 230, 255})},
+      {"spine/jigsaw_slide.png", box(24, 48, {255, 90, 60, 255})},
   };
   const Rgba lights[] = {{255, 255, 255, 90}, {235, 235, 255, 90}, {255, 235, 235, 90}, {235, 255, 235, 90}};
   for (int s = 0; s < 4; ++s) {
@@ -102,6 +106,52 @@ std::vector<Png> pngs() {
   return out;
 }
 
+// The slide: 2.4 s of pointer going from mark 2 to mark 5 and back, one mark every 0.3 s.
+const char* kSlideJson = R"({
+  "skeleton": { "images": "./", "width": 400, "height": 60 },
+  "bones": [ { "name": "root" }, { "name": "pointer", "parent": "root" } ],
+  "slots": [ { "name": "pointer", "bone": "pointer", "attachment": "pointer" } ],
+  "skins": [
+    { "name": "default", "attachments": { "pointer": { "pointer": { "width": 24, "height": 48 } } } }
+  ],
+  "events": { "times2": {}, "times3": {}, "times4": {}, "times5": {} },
+  "animations": {
+    "animation": {
+      "bones": {
+        "pointer": {
+          "translate": [
+            { "time": 0, "x": -150, "y": 0 },
+            { "time": 1.2, "x": 150, "y": 0 },
+            { "time": 2.4, "x": -150, "y": 0 }
+          ]
+        }
+      },
+      "events": [
+        { "time": 0.15, "name": "times2" }, { "time": 0.45, "name": "times3" },
+        { "time": 0.75, "name": "times4" }, { "time": 1.05, "name": "times5" },
+        { "time": 1.35, "name": "times5" }, { "time": 1.65, "name": "times4" },
+        { "time": 1.95, "name": "times3" }, { "time": 2.25, "name": "times2" }
+      ]
+    }
+  }
+}
+)";
+
+const char* kSlideAtlas = R"(
+jigsaw_slide.png
+size: 24,48
+format: RGBA8888
+filter: Linear,Linear
+repeat: none
+pointer
+  rotate: false
+  xy: 0, 0
+  size: 24, 48
+  orig: 24, 48
+  offset: 0, 0
+  index: -1
+)";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +165,11 @@ int main(int argc, char** argv) {
       std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     }
     ok = (args.check ? tools::samePng(path, p.pic) : tools::writePng(path, p.pic)) && ok;
+  }
+  for (const auto& [name, text] : {std::pair<const char*, const char*>{"spine/jigsaw_slide.json", kSlideJson},
+                                   {"spine/jigsaw_slide.atlas", kSlideAtlas}}) {
+    const std::string path = args.root + name;
+    ok = (args.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }
   return ok ? 0 : 1;
 }

@@ -227,20 +227,21 @@ TEST_F(PieceTest, TheVideoPaysTheMultiplierOnceAndOnlyForItsOwnRequest) {
   ASSERT_NE(map, nullptr);
   JigsawCellFinishDialog* d = waitDialog();
   ASSERT_NE(d, nullptr);
-  d->onSlideEvent("times3");
-  d->onSlideEvent("times4");
-  d->onSlideEvent("bogus");  // keeps 4
-  EXPECT_EQ(d->getMultiplier(), 4);
+  // The pointer passes its marks; the claim freezes it on the next one, and the video pays the
+  // mark in effect when it answers.
   h.advance(1);
+  EXPECT_GE(d->getMultiplier(), 2);
   h.tapNode(zorva::findChildById<engine::Node>(d, "btn_claim"));
   EXPECT_TRUE(d->isClaimPressed());
-  EXPECT_EQ(zorva::findChildById<zorva::FlatButton>(d, "btn_claim")->getLabel()->getString(), " +200");
-  ASSERT_TRUE(h.runUntil([&] { return storedCoins() == coins + 200; }, 3));
+  ASSERT_TRUE(h.runUntil([&] { return storedCoins() > coins + 50; }, 3));
+  const int m = d->getMultiplier();
+  EXPECT_EQ(zorva::findChildById<zorva::FlatButton>(d, "btn_claim")->getLabel()->getString(), " +" + std::to_string(50 * m));
+  EXPECT_EQ(storedCoins(), coins + 50 * m);
   ASSERT_TRUE(h.runUntil([&] { return sequenceOver(map); }, 6));
-  EXPECT_EQ(events("Jigsaw_sliding_resault_4"), 1u);
+  EXPECT_EQ(events("Jigsaw_sliding_resault_" + std::to_string(m)), 1u);
   h.advance(3);
-  EXPECT_EQ(storedCoins(), coins + 200);
-  EXPECT_EQ(CoinManager::shared()->getCoins(), coins + 200);
+  EXPECT_EQ(storedCoins(), coins + 50 * m);
+  EXPECT_EQ(CoinManager::shared()->getCoins(), coins + 50 * m);
 }
 
 TEST_F(PieceTest, AFailedVideoKeepsTheDialogAndClosingStillEndsTheSequence) {
@@ -249,7 +250,6 @@ TEST_F(PieceTest, AFailedVideoKeepsTheDialogAndClosingStillEndsTheSequence) {
   ASSERT_NE(map, nullptr);
   JigsawCellFinishDialog* d = waitDialog();
   ASSERT_NE(d, nullptr);
-  d->onSlideEvent("times5");
   h.advance(1);
   h.tapNode(zorva::findChildById<engine::Node>(d, "btn_claim"));
   h.step(10);
