@@ -557,29 +557,70 @@ void JigsawScene::showJigsawCoinAnim(const Vec2& from, int amount) {
 void JigsawScene::runPageFinishAnim() {
   addBlocker("map_blocker_world");
   onPageChanged();
+  // The world's name is revealed from left to right through a growing stencil.
+  ClippingNode* clip = nullptr;
+  Node* stencil = nullptr;
+  ParticleSystem* sweep = nullptr;
+  float w = 0;
+  if (labelName_) {
+    w = labelName_->getContentSize().width * labelName_->getScaleX() + 150;
+    const float h = labelName_->getContentSize().height * labelName_->getScaleY() + 100;
+    Sprite* board = Sprite::create("dialog/bg.png");
+    stencil = board ? static_cast<Node*>(board) : Node::create();
+    stencil->setContentSize({w, h});
+    stencil->setAnchorPoint({0, 0.5f});
+    stencil->setPosition(0, h / 2);
+    clip = ClippingNode::create(stencil);
+    clip->setName("name_reveal");
+    clip->setAlphaThreshold(0.5f);
+    clip->setAnchorPoint({0.5f, 0.5f});
+    clip->setContentSize({w, h});
+    clip->setPosition(convertToNodeSpace(worldCentre(labelName_)) + Vec2(0, -12));
+    addChild(clip, 100);
+    zorva::resetParent(labelName_, clip);
+    if (labelStageSmall_) zorva::resetParent(labelStageSmall_, clip);
+    sweep = ParticleSystem::create("particle/brick_done_light.plist");
+    if (sweep) {
+      sweep->setCascadeOpacityEnabled(true);
+      sweep->setPosition(-20, h / 2);
+      clip->addChild(sweep);
+      sweep->stopSystem();
+    }
+  }
   if (JigsawView* v = getCurrentJigsaw()) v->runFinishedAni();
   if (labelName_) labelName_->setVisible(true);
   if (labelStageSmall_) labelStageSmall_->setVisible(true);
   ChangePlayBtnSurfaceIfNeeded();
-  // The name is revealed, then the boxes open.
-  scheduleOnce(
-      [this](float) {
-        auto* dialog = zorva::show<BigPuzzleFinishRewardDialog>(false);
-        if (!dialog) {
-          recoverUI();
-          return;
-        }
-        // Its result, or its leaving the stage without one: the map goes on either way, once.
-        recoverScheduled_ = false;
-        auto recover = [this] {
-          if (recoverScheduled_ || !isRunning()) return;
-          recoverScheduled_ = true;
-          scheduleOnce([this](float) { recoverUI(); }, 0.2f, "recoverUI");
-        };
-        dialog->setCallback([recover](int) { recover(); });
-        dialog->setOnExitCallback(recover);
-      },
-      3.1f, "show_big_picture_rewards");
+  auto reward = [this, clip] {
+    if (clip) {
+      if (labelName_) zorva::resetParent(labelName_, this);
+      if (labelStageSmall_) zorva::resetParent(labelStageSmall_, this);
+      clip->removeFromParent();
+    }
+    auto* dialog = zorva::show<BigPuzzleFinishRewardDialog>(false);
+    if (!dialog) {
+      recoverUI();
+      return;
+    }
+    // Its result, or its leaving the stage without one: the map goes on either way, once.
+    recoverScheduled_ = false;
+    auto recover = [this] {
+      if (recoverScheduled_ || !isRunning()) return;
+      recoverScheduled_ = true;
+      scheduleOnce([this](float) { recoverUI(); }, 0.2f, "recoverUI");
+    };
+    dialog->setCallback([recover](int) { recover(); });
+    dialog->setOnExitCallback(recover);
+  };
+  // The scene keeps the time (wait 1.5 s, reveal in 0.8 s, wait 0.8 s), so the boxes come even
+  // where the stencil is not drawn.
+  scheduleOnce([reward](float) { reward(); }, 3.1f, "show_big_picture_rewards");
+  if (!stencil) return;
+  stencil->setScaleX(0);
+  stencil->runAction(Sequence::create(DelayTime::create(1.5f), ScaleTo::create(0.8f, 1, 1)));
+  if (sweep)
+    sweep->runAction(Sequence::create(DelayTime::create(1.5f), CallFunc::create([sweep] { sweep->resetSystem(); }),
+                                      MoveBy::create(0.8f, {w, 0})));
 }
 
 void JigsawScene::recoverUI() {

@@ -380,9 +380,16 @@ TEST_F(WorldDoneTest, TheBoxesPayAsTheyOpenAndTheMapMovesOn) {
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(map->getPager()->getCurrentPageIndex(), 1);
   EXPECT_EQ(storedCoins(), coins + 50);
+  ASSERT_TRUE(h.runUntil([&] { return zorva::findChildById<engine::Node>(map, "name_reveal") != nullptr; }, 4));
   BigPuzzleFinishRewardDialog* d = waitBoxes();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(find<JigsawCellFinishDialog>(), nullptr);
+  // The name was revealed and is back on the scene with the finished world's name.
+  EXPECT_EQ(zorva::findChildById<engine::Node>(map, "name_reveal"), nullptr);
+  auto* name = zorva::findChildById<engine::Label>(map, "label_name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->getParent(), map);
+  EXPECT_TRUE(name->isVisible());
   ASSERT_EQ(d->getBoxRewards().size(), 3u);
   ASSERT_EQ(d->getBoxes().size(), 3u);
   // A world of 24 levels: 50 coins, 150 and 250 in value.
