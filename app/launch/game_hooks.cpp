@@ -1,9 +1,9 @@
 #include "app/launch/game_hooks.h"
 
+#include "app/launch/splash_scene.h"
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
-#include "app/launch/splash_scene.h"
 #include "framework/ui/dialog/factories.h"
 #include "game/dialogs/game_play_flow.h"
 #include "game/progression/map_host.h"

@@ -15,10 +15,10 @@
 #include "game/play/user_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
-#include "tools/sim/map_bot.h"
 #include "game/social/ad_manager.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
+#include "tools/sim/map_bot.h"
 
 namespace {
 
