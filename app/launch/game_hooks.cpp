@@ -11,10 +11,12 @@
 #include "game/play/tool_offer.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/dialogs/message_dialogs.h"
+#include "game/dialogs/turntable_dialog.h"
 #include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/progression/redeem_store.h"
+#include "game/progression/map_host.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -66,4 +68,9 @@ void installGameHooks() {
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
   RedeemStore::setMessenger([](const std::string& text) { zorva::show<ConfirmDialog>(text); });
   MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* { return zorva::show<HowToPlayDialog>(); });
+  // The chapter map goes home to a fresh home scene; its prompts come with their own screens.
+  MapHost map;
+  map.makeHomeScene = []() -> engine::Scene* { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); };
+  map.showLuckySpin = []() -> engine::Node* { return zorva::show<TurntableDialog>(false); };
+  maphost::install(map);
 }

@@ -21,6 +21,7 @@
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
 #include "tools/sim/reward_bot.h"
+#include "tools/sim/map_bot.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   GameScene* pausedBoard = nullptr;
   JigsawScene* mapPlayed = nullptr;
   double mapSince = -1;
+  std::unique_ptr<MapBot> map;
 
   State() {
     CoinManager::shared()->addListener(this);
@@ -161,6 +163,10 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   void answer(zorva::DialogBase* d, double now) {
     if (now - frontSince < kReadSeconds || d->isDismissing()) return;
     const std::string type = d->typeName();
+    if (map && map->answer(d, now - frontSince, [this](zorva::DialogBase* dialog, const char* id, engine::Node* root) {
+          return tapOnce(dialog, id, root);
+        }))
+      return;
     if (auto* done = dynamic_cast<DoneDialog*>(d)) {
       if (opt.videos && tapOnce(d, "rv_button")) return;
       if (!done->isTouchBlocked()) tapOnce(d, "btn_continue", done->getContent());
@@ -183,6 +189,7 @@ DialogBot::DialogBot(const DialogBotOptions& options, Journal journal, Tap tap) 
   s_->opt = options;
   s_->journal = std::move(journal);
   s_->tap = std::move(tap);
+  s_->map = std::make_unique<MapBot>(options.videos, s_->journal);
 }
 
 DialogBot::~DialogBot() = default;
@@ -197,6 +204,7 @@ bool DialogBot::dialogOpen() const {
 void DialogBot::onFrame(double now) {
   State& s = *s_;
   s.now = now;
+  s.map->onFrame();
   const std::vector<zorva::DialogBase*> open = openDialogs();
   for (auto it = s.seen.begin(); it != s.seen.end();) {
     if (std::find(open.begin(), open.end(), it->first) == open.end()) {
@@ -227,14 +235,13 @@ void DialogBot::onFrame(double now) {
   // On the chapter map with nothing in front: play on from it.
   JigsawScene* map = JigsawScene::getCurrent();
   if (!map) s.mapPlayed = nullptr;  // a later map may come at the same address
-  if (!map || map == s.mapPlayed) return;
+  if (!map || map == s.mapPlayed || s.map->mapBusy()) return;
   if (s.mapSince < 0) s.mapSince = now;
   if (now - s.mapSince < kReadSeconds) return;
   s.mapPlayed = map;
   s.mapSince = -1;
   // As the map's play button: the current level, or a hidden level once every world is done.
-  Puzzle* next = UserData::shared()->getCurrentPuzzle();
-  if (!next && UserData::shared()->isAllWorldsDone()) next = GiftPuzzle::create();
+  Puzzle* next = UserData::shared()->isAllWorldsDone() ? GiftPuzzle::create() : UserData::shared()->getCurrentPuzzle();
   s.journal("map_play", {{"level", next ? next->getLevel() : 0}});
   if (next) next->startPlay();
 }
