@@ -9,6 +9,7 @@
 #include "engine/concurrency/task_pool.h"
 #include "engine/platform/file_system.h"
 #include "framework/services/net/network_utils.h"
+#include "framework/services/util/dates.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/json_read.h"
 
@@ -17,16 +18,6 @@ using nlohmann::json;
 namespace {
 
 std::string quantileFile() { return engine::FileSystem::getInstance()->writableFolder() + QuantileManager::kFileName; }
-
-bool sameLocalDay(int64_t a, int64_t b) {
-  const std::time_t ta = static_cast<std::time_t>(a);
-  const std::time_t tb = static_cast<std::time_t>(b);
-  std::tm da{};
-  std::tm db{};
-  localtime_r(&ta, &da);
-  localtime_r(&tb, &db);
-  return da.tm_year == db.tm_year && da.tm_yday == db.tm_yday;
-}
 
 }  // namespace
 
@@ -97,7 +88,7 @@ void QuantileManager::setDefaultConfig(const json& config) {
   save();
 }
 
-bool QuantileManager::freqCtrl() const { return sameLocalDay(time_, engine::clock::wallSeconds()); }
+bool QuantileManager::freqCtrl() const { return zorva::isSameLocalDay(time_, engine::clock::wallSeconds()); }
 
 void QuantileManager::loadQuantile(const std::function<void(bool)>& callback) {
   if (freqCtrl()) {

@@ -10,9 +10,13 @@
 #include "game/dialogs/home_scene_hook.h"
 #include "game/play/tool_offer.h"
 #include "game/dialogs/menu_dialog.h"
+#include "game/dialogs/message_dialogs.h"
+#include "game/dialogs/turntable_dialog.h"
 #include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
+#include "game/progression/redeem_store.h"
+#include "game/progression/map_host.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -62,5 +66,11 @@ void installGameHooks() {
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
+  RedeemStore::setMessenger([](const std::string& text) { zorva::show<ConfirmDialog>(text); });
   MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* { return zorva::show<HowToPlayDialog>(); });
+  // The chapter map goes home to a fresh home scene; its prompts come with their own screens.
+  MapHost map;
+  map.makeHomeScene = []() -> engine::Scene* { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); };
+  map.showLuckySpin = []() -> engine::Node* { return zorva::show<TurntableDialog>(false); };
+  maphost::install(map);
 }

@@ -43,7 +43,7 @@
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
 #include "game/progression/mini_event.h"
-#include "game/progression/turntable_dialog.h"
+#include "game/dialogs/turntable_dialog.h"
 #include "platform/stats.h"
 
 using namespace engine;

@@ -3,6 +3,7 @@
 #include "engine/base/log.h"
 #include "framework/ui/dialog/factories.h"
 #include "game/dialogs/count_down_dialog.h"
+#include "game/dialogs/daily_first_win_dialog.h"
 #include "game/dialogs/level_complete.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/play/game_scene.h"
@@ -12,7 +13,14 @@ GamePlayFlow* GamePlayFlow::shared() {
   return &flow;
 }
 
-bool GamePlayFlow::showLevelComplete(GameScene* scene, int stars) { return openLevelComplete(scene, stars); }
+bool GamePlayFlow::showLevelComplete(GameScene* scene, int stars) {
+  // The day's first win comes first; the level-complete dialog follows when its box leaves,
+  // even when the scene went with it, since making that dialog pays the level's rewards.
+  engine::RefPtr<GameScene> keep(scene);
+  if (scene && showDailyFirstWinBefore([keep, stars] { openLevelComplete(keep.get(), stars); }))
+    return true;
+  return openLevelComplete(scene, stars);
+}
 
 bool GamePlayFlow::showCountDown(GameScene*, int failMode) {
   if (zorva::show<CountDownDialog>(failMode)) return true;

@@ -282,6 +282,20 @@ void CoinManager::setInt(VirtualItemType type, int value) {
 
 void CoinManager::clearJigsaw() { store_->set(storageKey(kJigsaw), 0); }
 
+bool CoinManager::takeJigsawPieces(int coins, EventWay way) {
+  if (getCount(kJigsaw) <= 0) return false;
+  const char* coinKey = storageKey(kCoins);
+  const int count = saturated(int64_t{store_->getInt(coinKey)} + coins);
+  const bool ok = store_->writeTogether(
+      [&] { return store_->set(storageKey(kJigsaw), 0) && store_->set(coinKey, count); });
+  if (!ok) {
+    engine::log("[Coins] the piece and its %d coins not stored", coins);
+    return false;
+  }
+  announce(kCoins, coins, way, count);
+  return true;
+}
+
 void CoinManager::resetIqTimes() { store_->set(storageKey(kIqTimes), 5); }
 
 void CoinManager::setInt(const std::string& key, int value) { store_->set(key, value); }

@@ -55,6 +55,9 @@ class CoinManager {
   // Direct writes: no analytics, no user property, no listener.
   void setInt(VirtualItemType type, int value);
   void clearJigsaw();
+  // Takes the pending pieces and credits their coins in one write, so a kill pays them once:
+  // false, with nothing changed, when no piece is pending or the store refused the write.
+  bool takeJigsawPieces(int coins, EventWay way);
   void resetIqTimes();
   void setInt(const std::string& key, int value);
   int getInt(const std::string& key);

@@ -25,6 +25,10 @@ class MiniEvent {
   virtual std::string getSoundEffect(int slot) const = 0;
   // 0 not started, 1 ongoing, 2 ended.
   virtual void setState(int state) = 0;
+  // The event's welcome is due on the chapter map (an event not started yet).
+  virtual bool shouldShowEventWelcome() const { return false; }
+  // The player starts the event from its welcome.
+  virtual void start() {}
 };
 
 class MiniEventManager {

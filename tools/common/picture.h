@@ -4,6 +4,8 @@
 
 #include <png.h>
 
+#include <csetjmp>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -30,19 +32,33 @@ struct Picture {
   }
 };
 
-inline png_image header(int width, int height) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  return image;
-}
-
+// Rows are stored unfiltered: the placeholders are runs of flat colour that deflate compresses
+// well on their own, and a reader then skips the per-byte unfiltering, which is most of what
+// decoding a large sheet costs.
 inline bool writePng(const std::string& path, const Picture& pic) {
-  png_image image = header(pic.width, pic.height);
-  const bool ok = png_image_write_to_file(&image, path.c_str(), 0, pic.pixels.data(), 0, nullptr) != 0;
-  if (!ok) std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), image.message);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pic.width), static_cast<png_uint_32>(pic.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    for (int y = 0; y < pic.height; ++y)
+      png_write_row(png, const_cast<png_bytep>(&pic.pixels[static_cast<size_t>(y) * pic.width * 4]));
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
   return ok;
 }
 

@@ -23,6 +23,7 @@
 #include "tools/sim/sim_host.h"
 #include "tools/sim/tool_bot.h"
 #include "tools/sim/tutorial_bot.h"
+#include "tools/sim/reward_bot.h"
 
 namespace {
 
@@ -415,7 +416,7 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   zorva::BaseDbHelper::setFolder(folder.string() + "/");
   engine::clock::setWallBase(1700000000);
   engine::random::seed(opt.seed);
-  const SimHost host;
+  const SimHost host(opt.dialogs.ads);
   // The game's seams and element types (the board's tool buttons), as the launch installs them.
   installGameHooks();
 
@@ -437,6 +438,11 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   first->setName("between_levels");
   director->runWithScene(first);
   sim.frame();
+  std::unique_ptr<rewardbot::RedeemRun> redeem;
+  if (!opt.redeem.empty())
+    redeem = std::make_unique<rewardbot::RedeemRun>(opt.redeem, [&journal](const char* ev, json body) {
+      journal.write(ev, std::move(body));
+    });
 
   // Every world's puzzle list is read up front: a list read on the way would count as growth.
   for (WorldData* w : WorldManager::shared()->getWorlds()) w->getPuzzles();

@@ -24,6 +24,8 @@ struct BoardRunOptions {
   DialogBotOptions dialogs;
   // Runs after every frame when set.
   std::function<void()> afterFrame;
+  // A redeem link opened before the first level (empty: none).
+  std::string redeem;
 };
 
 // Answers 0 when every level was played to its end, 1 when one could not be started or stuck.

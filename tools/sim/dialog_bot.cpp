@@ -20,6 +20,8 @@
 #include "game/social/ad_manager.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
+#include "tools/sim/reward_bot.h"
+#include "tools/sim/map_bot.h"
 
 namespace {
 
@@ -66,6 +68,21 @@ bool tappable(engine::Node* n) {
 
 }  // namespace
 
+bool parseAdAnswer(const std::string& text, engine::java::AdScript& out) {
+  using engine::java::AdAnswer;
+  static const std::pair<const char*, engine::java::AdScript> kAnswers[] = {
+      {"completed", {true, AdAnswer::kCompleted}}, {"closed", {true, AdAnswer::kClosedEarly}},
+      {"failed", {true, AdAnswer::kFailed}},       {"none", {true, AdAnswer::kNoAnswer}},
+      {"unready", {false, AdAnswer::kFailed}},
+  };
+  for (const auto& [name, script] : kAnswers)
+    if (text == name) {
+      out = script;
+      return true;
+    }
+  return false;
+}
+
 bool parseRevive(const std::string& text, DialogBotOptions::Revive& out) {
   if (text == "video")
     out = DialogBotOptions::Revive::kVideo;
@@ -96,6 +113,7 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   JigsawScene* mapPlayed = nullptr;
   double mapSince = -1;
   bool mapStops = false;
+  std::unique_ptr<MapBot> map;
 
   State() {
     CoinManager::shared()->addListener(this);
@@ -149,11 +167,16 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   void answer(zorva::DialogBase* d, double now) {
     if (now - frontSince < kReadSeconds || d->isDismissing()) return;
     const std::string type = d->typeName();
+    if (map && map->answer(d, now - frontSince, [this](zorva::DialogBase* dialog, const char* id, engine::Node* root) {
+          return tapOnce(dialog, id, root);
+        }))
+      return;
     if (auto* done = dynamic_cast<DoneDialog*>(d)) {
       if (opt.videos && tapOnce(d, "rv_button")) return;
       if (!done->isTouchBlocked()) tapOnce(d, "btn_continue", done->getContent());
-    } else if (type == "TurntableDialog" || type == "MenuDialog") {
-      tapOnce(d, type == "MenuDialog" ? "btn_continue" : "btn_close");
+    } else if (rewardbot::answer(d, opt.videos, [&](const char* id) { return tapOnce(d, id); })) {
+    } else if (type == "MenuDialog") {
+      tapOnce(d, "btn_continue");
     } else if (type == "CountDownDialog") {
       if (opt.revive == DialogBotOptions::Revive::kVideo)
         tapOnce(d, "btn_continue");
@@ -173,6 +196,7 @@ DialogBot::DialogBot(const DialogBotOptions& options, Journal journal, Tap tap) 
   s_->opt = options;
   s_->journal = std::move(journal);
   s_->tap = std::move(tap);
+  s_->map = std::make_unique<MapBot>(options.videos, s_->journal);
 }
 
 DialogBot::~DialogBot() = default;
@@ -187,6 +211,7 @@ bool DialogBot::dialogOpen() const {
 void DialogBot::onFrame(double now) {
   State& s = *s_;
   s.now = now;
+  s.map->onFrame();
   const std::vector<zorva::DialogBase*> open = openDialogs();
   for (auto it = s.seen.begin(); it != s.seen.end();) {
     if (std::find(open.begin(), open.end(), it->first) == open.end()) {
@@ -217,14 +242,13 @@ void DialogBot::onFrame(double now) {
   // On the chapter map with nothing in front: play on from it.
   JigsawScene* map = JigsawScene::getCurrent();
   if (!map) s.mapPlayed = nullptr;  // a later map may come at the same address
-  if (!map || map == s.mapPlayed || s.mapStops) return;
+  if (!map || map == s.mapPlayed || s.mapStops || s.map->mapBusy()) return;
   if (s.mapSince < 0) s.mapSince = now;
   if (now - s.mapSince < kReadSeconds) return;
   s.mapPlayed = map;
   s.mapSince = -1;
   // As the map's play button: the current level, or a hidden level once every world is done.
-  Puzzle* next = UserData::shared()->getCurrentPuzzle();
-  if (!next && UserData::shared()->isAllWorldsDone()) next = GiftPuzzle::create();
+  Puzzle* next = UserData::shared()->isAllWorldsDone() ? GiftPuzzle::create() : UserData::shared()->getCurrentPuzzle();
   s.journal("map_play", {{"level", next ? next->getLevel() : 0}});
   if (next) next->startPlay();
 }

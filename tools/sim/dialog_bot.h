@@ -1,7 +1,8 @@
 #pragma once
 // game-sim's player for the dialogs around a level: it answers each dialog as a player would,
 // by taps at its buttons after a human pause. It takes the level-complete result and continues
-// (watching the double-coins video first with --videos yes), closes the lucky-spin wheel, plays
+// (watching the double-coins video first with --videos yes), leaves the reward dialogs to the
+// reward bot (tools/sim/reward_bot.h), plays
 // on from the chapter map, takes or declines a revive (--revive video|coins|no) and, with
 // --pause, pauses each level once and resumes it; from the launch it also goes on through the
 // start's popups. It writes the journal's "dialog", "coins",
@@ -11,6 +12,8 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "host/desktop_ads.h"
 
 #include "engine/math/geometry.h"
 
@@ -24,10 +27,16 @@ struct DialogBotOptions {
   bool videos = false;
   Revive revive = Revive::kNo;
   bool pause = false;
+  // How the desktop's ad layer answers every rewarded video of the run.
+  engine::java::AdScript ads;
   // The popups a start shows (the consent, the update offer, messages) are answered by their
   // way forward; the runs that open boards directly meet none.
   bool forwardOthers = false;
 };
+
+// Reads "completed", "closed" (closed before the end), "failed", "none" (never answers) or
+// "unready" (no video to show); false for anything else.
+bool parseAdAnswer(const std::string& text, engine::java::AdScript& out);
 
 // Reads "video", "coins" or "no"; false for anything else.
 bool parseRevive(const std::string& text, DialogBotOptions::Revive& out);

@@ -76,6 +76,8 @@ class LaunchRun {
       // As the system kills an app: no destructor, no flush, no shutdown step.
       std::_Exit(0);
     }
+    // Also inside a level, so a popup that leaves there is forgotten before the next comes.
+    if (observe()) seen_ = true;
   }
 
  private:
@@ -93,8 +95,9 @@ class LaunchRun {
   // One frame and the player's answer to it: a new board is played to its end, the home
   // content's play button is tapped. False when the run ends here.
   bool step(bool& stuck) {
+    seen_ = false;
     bot_->frame();
-    if (observe()) lastEvent_ = now();
+    if (seen_) lastEvent_ = now();
     // A board goes on after its result only through a popup or another scene.
     GameScene* board = GameScene::getCurrent();
     if (board && board != played_) {
@@ -120,11 +123,10 @@ class LaunchRun {
   // next one.
   void goHome() {
     bot_->dialogs().stopAtMap();
-    engine::Scene* backFrom = nullptr;
+    double nextBack = 0;
     const double budget = now() + kWayHome;
     while (now() < budget) {
       bot_->frame();
-      observe();
       engine::Scene* running = engine::Director::getInstance()->getRunningScene();
       if (!onStage(running) || bot_->dialogs().dialogOpen()) continue;
       if (dynamic_cast<SplashScene*>(running)) return;
@@ -132,8 +134,11 @@ class LaunchRun {
         std::printf("game-sim: the run ends at level %d's board\n", next->getPuzzle()->getLevel());
         return;
       }
-      if (JigsawScene::getCurrent() && backFrom != running && now() - sceneSince_ > kHomeSettle) {
-        backFrom = running;
+      // The map takes the key once its piece sequence is over; a key it did not take is pressed
+      // again a while later, as a player would.
+      JigsawScene* map = JigsawScene::getCurrent();
+      if (map && !map->sequenceRunning() && now() - sceneSince_ > kHomeSettle && now() >= nextBack) {
+        nextBack = now() + kHomeSettle;
         engine::Director::getInstance()->getView()->dispatchKey(engine::KeyCode::Back, true);
         engine::Director::getInstance()->getView()->dispatchKey(engine::KeyCode::Back, false);
       }
@@ -141,13 +146,13 @@ class LaunchRun {
     std::printf("game-sim: the way home from %s did not come in %.0f s\n", lastSceneName_.c_str(), kWayHome);
   }
 
-  // Prints what is new on stage: a scene, a popup (once, also when it moves with a transition
+  // Prints what is new on stage: a scene, a popup (once, also while it moves with a transition
   // into the next scene). Answers whether anything was.
   bool observe() {
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
-    if (!onStage(running)) return false;
+    if (!running) return false;
     bool changed = false;
-    if (running != lastScene_) {
+    if (onStage(running) && running != lastScene_) {
       lastScene_ = running;
       lastSceneName_ = simSceneName(running);
       std::printf("scene %s\n", lastSceneName_.c_str());
@@ -156,14 +161,19 @@ class LaunchRun {
       if (running != played_) played_ = nullptr;
       changed = true;
     }
+    std::vector<engine::Scene*> sides = {running};
+    if (auto* t = dynamic_cast<engine::SceneTransition*>(running)) sides = {t->getOutScene(), t->getInScene()};
     std::set<engine::Node*> present;
-    for (engine::Node* child : running->getChildren()) {
-      auto* dialog = dynamic_cast<zorva::DialogBase*>(child);
-      if (!dialog) continue;
-      present.insert(dialog);
-      if (dialogs_.insert(dialog).second) {
-        std::printf("dialog %s\n", dialog->typeName().c_str());
-        changed = true;
+    for (engine::Scene* side : sides) {
+      if (!side) continue;
+      for (engine::Node* child : side->getChildren()) {
+        auto* dialog = dynamic_cast<zorva::DialogBase*>(child);
+        if (!dialog) continue;
+        present.insert(dialog);
+        if (dialogs_.insert(dialog).second) {
+          std::printf("dialog %s\n", dialog->typeName().c_str());
+          changed = true;
+        }
       }
     }
     for (auto it = dialogs_.begin(); it != dialogs_.end();) it = present.count(*it) ? std::next(it) : dialogs_.erase(it);
@@ -192,6 +202,7 @@ class LaunchRun {
   double sceneSince_ = 0;
   double lastEvent_ = 0;
   bool tappedPlay_ = false;
+  bool seen_ = false;  // something new came on stage in the last frame
   GameScene* played_ = nullptr;  // the board whose level was played, while it is on stage
 };
 
@@ -215,7 +226,7 @@ int runFromLaunch(const LaunchRunOptions& opt) {
   engine::clock::setWallBase(static_cast<int64_t>(std::time(nullptr)));
   engine::random::seed(opt.seed);
   if (!opt.lang.empty()) engine::Device::setLocale(opt.lang, opt.lang);
-  const SimHost host;
+  const SimHost host(opt.dialogs.ads);
 
   LaunchRun run(opt);
   const int status = run.run();

@@ -4,13 +4,14 @@
 //   game-sim                     the game from its entry point, played from the home scene
 //     [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]
 //     [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]      (launch_run.h)
-//     [--videos yes|no] [--revive video|coins|no] [--pause]
+//     [--videos yes|no] [--revive video|coins|no] [--pause] [--ad-answer ...]
 //   game-sim --check-levels      the level check over the shipped worlds (below)
 //     [--assets DIR] [--seconds-per-pair S]
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
 //     the dialogs of each level's end to the next level (dialog_bot.h)
 //     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR] [--tools yes]
-//     [--videos yes|no] [--revive video|coins|no] [--pause]
+//     [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]
+//     [--ad-answer completed|closed|failed|none|unready]: how every rewarded video ends
 //
 // The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
 // "scene" {name}, "level_start" {level, cols, rows, time, grid}, "tap" {cell},
@@ -182,6 +183,10 @@ int main(int argc, char** argv) {
       boardOptions.dialogs.videos = std::string(argv[++i]) == "yes";
     } else if (arg == "--revive" && hasValue && parseRevive(argv[i + 1], boardOptions.dialogs.revive)) {
       ++i;
+    } else if (arg == "--ad-answer" && hasValue && parseAdAnswer(argv[i + 1], boardOptions.dialogs.ads)) {
+      ++i;
+    } else if (arg == "--redeem" && hasValue) {
+      boardOptions.redeem = argv[++i];
     } else if (arg == "--pause") {
       boardOptions.dialogs.pause = true;
     } else if (arg == "--data" && hasValue) {
@@ -202,10 +207,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: game-sim [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]\n"
                  "                [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]\n"
-                 "                [--videos yes|no] [--revive video|coins|no] [--pause]\n"
+                 "                [--videos yes|no] [--revive video|coins|no] [--pause] [--ad-answer ANSWER]\n"
                  "       game-sim --check-levels [--assets DIR] [--seconds-per-pair S]\n"
                  "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
-                 "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n");
+                 "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]\n"
+                 "                [--ad-answer completed|closed|failed|none|unready]\n");
     return 2;
   }
   if (checkLevels) return levelcheck::run(assets, secondsPerPair);

@@ -6,11 +6,12 @@
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
 
-SimHost::SimHost() {
+SimHost::SimHost(const engine::java::AdScript& ads) {
   engine::java::installDesktopEnv();
   engine::java::DesktopJavaSide().install();
   ads_ = std::make_unique<engine::java::DesktopAds>(gameAdNatives());
   ads_->install();
+  ads_->setDefault(ads);
 }
 
 SimHost::~SimHost() = default;

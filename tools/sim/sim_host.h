@@ -1,21 +1,20 @@
 #pragma once
 // What both of game-sim's runs of the game stand on: the desktop's Java side answering the game's
-// calls as a phone's would (rewarded videos end as the desktop's ad layer answers: ready, and
-// watched to the end), the name a scene is printed and journalled under, and the line of the
+// calls as a phone's would (rewarded videos end as the desktop's ad layer answers, by default
+// ready and watched to the end), the name a scene is printed and journalled under, and the line of the
 // items the player holds.
 #include <memory>
 #include <string>
 
+#include "host/desktop_ads.h"
+
 namespace engine {
 class Scene;
-namespace java {
-class DesktopAds;
 }
-}  // namespace engine
 
 class SimHost {
  public:
-  SimHost();
+  explicit SimHost(const engine::java::AdScript& ads);
   ~SimHost();
   SimHost(const SimHost&) = delete;
   SimHost& operator=(const SimHost&) = delete;

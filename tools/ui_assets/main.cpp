@@ -17,6 +17,7 @@
 #include "tools/ui_assets/popup_pictures.h"
 #include "tools/ui_assets/reward_pictures.h"
 #include "tools/common/placeholder_media.h"
+#include "tools/ui_assets/spin_pictures.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   };
   for (auto& entry : ui_assets::popupPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::rewardPngs()) pictures.push_back(std::move(entry));
+  for (auto& entry : ui_assets::spinPngs()) pictures.push_back(std::move(entry));
   bool ok = true;
   const auto makeFolder = [&](const std::string& rel) {
     std::error_code ec;

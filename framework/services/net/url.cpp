@@ -87,23 +87,6 @@ std::string decode(const std::string& s, bool plusAsSpace) {
   return out;
 }
 
-template <class Keep>
-std::string encode(const std::string& s, Keep keep) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(s.size());
-  for (char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (keep(c)) {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::string encodeQueryPart(const std::string& s, bool isKey) {
   std::string out;
@@ -115,7 +98,7 @@ std::string encodeQueryPart(const std::string& s, bool isKey) {
       case ';': out += "%3B"; break;
       case '=': out += isKey ? "%3D" : "="; break;
       default:
-        out += encode(std::string(1, ch), [](unsigned char c) { return inP(c) || c == '/' || c == '?'; });
+        out += percentEncode(std::string(1, ch), [](unsigned char c) { return inP(c) || c == '/' || c == '?'; });
     }
   }
   return out;
@@ -281,6 +264,23 @@ std::string canonicalIPv6(const std::string& text) {
 }
 
 }  // namespace
+
+std::string percentEncode(const std::string& s, bool (*keep)(unsigned char)) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (keep(c)) {
+      out += ch;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
 
 Url::Url(const std::string& text) : url_(text) {}
 
@@ -613,7 +613,7 @@ const std::string& Url::build_url() const {
   if (!scheme_.empty()) out += scheme_ + ":";
   if (!host_.empty()) {
     out += "//";
-    if (!user_.empty()) out += encode(user_, userChar) + "@";
+    if (!user_.empty()) out += percentEncode(user_, userChar) + "@";
     if (ip_v_ == kRegName || ip_v_ == 4) {
       out += host_;
     } else if (ip_v_ == 6) {
@@ -638,7 +638,7 @@ const std::string& Url::build_url() const {
   }
   if (!path_.empty()) {
     if (!host_.empty() && path_[0] != '/') throw build_error("Path must start with '/' when host is not empty");
-    out += encode(path_, [](unsigned char c) { return inP(c) || c == '/'; });
+    out += percentEncode(path_, [](unsigned char c) { return inP(c) || c == '/'; });
   }
   for (size_t k = 0; k < query_.size(); ++k) {
     const KeyVal& entry = query_[k];
@@ -647,7 +647,7 @@ const std::string& Url::build_url() const {
     out += encodeQueryPart(entry.key, true);
     if (!entry.val.empty()) out += "=" + encodeQueryPart(entry.val, false);
   }
-  if (!fragment_.empty()) out += "#" + encode(fragment_, [](unsigned char c) { return inP(c) || c == '/' || c == '?'; });
+  if (!fragment_.empty()) out += "#" + percentEncode(fragment_, [](unsigned char c) { return inP(c) || c == '/' || c == '?'; });
 
   url_ = std::move(out);
   built_ = true;

@@ -96,3 +96,6 @@ class Url {
   mutable bool built_ = false;
   mutable uint8_t ip_v_ = kNoHost;
 };
+
+// The text with every byte that keep refuses written as "%XX" (upper-case hex digits).
+std::string percentEncode(const std::string& text, bool (*keep)(unsigned char));

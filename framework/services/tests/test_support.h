@@ -1,9 +1,12 @@
 #pragma once
 // Shared pieces of the services tests: a temporary folder for real database files, a sink that
-// records analytics events, and a raw look at a database file through its own connection.
+// records analytics events, a raw look at a database file through its own connection, and local
+// times for the day rules.
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +21,19 @@
 #include "platform/stats_sink.h"
 
 namespace svc_test {
+
+// Seconds since the epoch of a local date and time, so day rules can be tested in any time zone.
+inline int64_t localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  tm.tm_isdst = -1;
+  return static_cast<int64_t>(std::mktime(&tm));
+}
 
 class TempFolder {
  public:

@@ -21,8 +21,10 @@
 #include "framework/services/util/shuffle.h"
 #include "framework/services/util/strings.h"
 #include "harness_support.h"
+#include "test_support.h"
 
 using engine::Color4B;
+using svc_test::localTime;
 
 namespace {
 
@@ -33,17 +35,6 @@ class UtilsTest : public svc_test::HarnessTest {
     setenv("TZ", "UTC", 1);
     tzset();
     HarnessTest::SetUp();
-  }
-  static int64_t localTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&tm));
   }
 };
 

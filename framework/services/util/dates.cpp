@@ -23,6 +23,16 @@ int64_t fromLocal(std::tm tm) {
   return static_cast<int64_t>(std::mktime(&tm));
 }
 
+}  // namespace
+
+bool isSameLocalDay(int64_t a, int64_t b) {
+  const std::tm da = localDate(a);
+  const std::tm db = localDate(b);
+  return da.tm_year == db.tm_year && da.tm_yday == db.tm_yday;
+}
+
+namespace {
+
 bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",

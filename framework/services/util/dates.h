@@ -11,6 +11,9 @@ namespace zorva {
 std::string formatDuration(int seconds);
 // Whole seconds until the next local midnight.
 int getRemainTimeToday();
+// Whether two times fall on the same local calendar date (year, month and day), which is how
+// the daily rules count days: never as 24-hour spans.
+bool isSameLocalDay(int64_t a, int64_t b);
 // The local date as "mm/dd/yyyy".
 std::string formatDate(int64_t time);
 int64_t addDays(int64_t time, int days);

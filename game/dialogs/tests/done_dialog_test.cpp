@@ -25,6 +25,7 @@
 #include "framework/ui/layout/placement.h"
 #include "game/dialogs/gift_puzzle_done_dialog.h"
 #include "game/dialogs/level_complete.h"
+#include "game/dialogs/turntable_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
@@ -32,9 +33,9 @@
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
+#include "game/progression/collect_coin_dialog.h"
 #include "game/progression/jigsaw_scene.h"
 #include "game/progression/mini_event.h"
-#include "game/progression/turntable_dialog.h"
 #include "host/desktop_java_side.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -292,7 +293,19 @@ TEST_F(DoneDialogTest, AFullSpinBarOpensTheWheelAndTheResultGoesOnWhenItCloses) 
   EXPECT_TRUE(wheel->hasFreeSpin());
   h.step(60);
   EXPECT_FALSE(d->getContinueButton()->isVisible());  // the result waits for the wheel
-  h.tapNode(zorva::findChildById<engine::Node>(wheel, "btn_close"));
+  // The free spin, its prize claimed, then the wheel's close button.
+  h.tapNode(zorva::findChildById<engine::Node>(wheel, "btn_spin"));
+  CollectCoinDialog* prize = nullptr;
+  ASSERT_TRUE(h.runUntil([&] {
+    const auto found = h.findAll([](engine::Node* n) { return dynamic_cast<CollectCoinDialog*>(n) != nullptr; });
+    prize = found.empty() ? nullptr : static_cast<CollectCoinDialog*>(found.front());
+    return prize && prize->isVisible() && prize->getClaimButton() && prize->getClaimButton()->isVisible();
+  }, 10));
+  h.step(30);
+  h.tapNode(prize->getClaimButton());
+  engine::Node* close = zorva::findChildById<engine::Node>(wheel, "btn_claim");
+  ASSERT_TRUE(h.runUntil([&] { return close->isVisible() && close->getOpacity() == 255; }, 6));
+  h.tapNode(close);
   ASSERT_TRUE(h.runUntil([&] { return continueReady(d); }, 6));
   EXPECT_EQ(analytics.count("spin_close"), 1u);
   EXPECT_EQ(zorva::findChildById<engine::Label>(d, "label_spin_progress")->getString(), "2/20");

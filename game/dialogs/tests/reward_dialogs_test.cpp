@@ -1,0 +1,242 @@
+// The lucky-spin wheel and the daily first win's box through the harness with the scriptable ad
+// layer: the free spin, the video spin with every outcome and a stranger's video, a second press
+// in the same frame, leaving in the middle of a spin; the box taken by video or closed, and a
+// claim across midnight. Every prize must be credited once, when it is earned.
+#include "game/dialogs/turntable_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/launch/tests/desktop_ads.h"
+#include "app/settings.h"
+#include "engine/base/clock.h"
+#include "framework/services/tests/test_support.h"
+#include "framework/ui/button/flat_button.h"
+#include "framework/ui/dialog/factories.h"
+#include "framework/ui/layout/placement.h"
+#include "game/dialogs/daily_first_win_dialog.h"
+#include "game/dialogs/tests/dialog_support.h"
+#include "game/progression/coin_manager.h"
+#include "game/progression/collect_coin_dialog.h"
+#include "host/desktop_java_side.h"
+
+using engine::java::AdAnswer;
+
+namespace {
+
+constexpr VirtualItemType kKinds[] = {kCoins, kChange, kHints, kRefresh, kWand};
+
+class RewardDialogsTest : public dialogs_test::DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    engine::java::DesktopJavaSide().install();
+    ads.install();
+    for (VirtualItemType t : kKinds) CoinManager::shared()->setInt(t, 10);
+  }
+
+  static std::map<VirtualItemType, int> held() {
+    std::map<VirtualItemType, int> out;
+    for (VirtualItemType t : kKinds) out[t] = CoinManager::shared()->getCount(t);
+    return out;
+  }
+  static std::map<VirtualItemType, int> plus(std::map<VirtualItemType, int> base, const RewardItem& r) {
+    base[r.type] += r.count;
+    return base;
+  }
+  bool alive(engine::Node* n) const {
+    return !h.findAll([n](engine::Node* m) { return m == n; }).empty();
+  }
+  CollectCoinDialog* shownCollect() const {
+    for (engine::Node* n : h.findAll([](engine::Node* n) { return dynamic_cast<CollectCoinDialog*>(n) != nullptr; })) {
+      auto* d = static_cast<CollectCoinDialog*>(n);
+      if (d->isVisible() && !d->isDismissing()) return d;
+    }
+    return nullptr;
+  }
+  // Waits for the collect dialog of a prize and claims it.
+  void claimPrize() {
+    CollectCoinDialog* c = nullptr;
+    ASSERT_TRUE(h.runUntil([&] { return (c = shownCollect()) != nullptr; }, 8));
+    h.advance(0.6f);
+    h.tapNode(c->getClaimButton());
+    h.advance(0.5f);
+  }
+  TurntableDialog* openWheel(bool freeSpin) {
+    auto* w = zorva::show<TurntableDialog>(freeSpin);
+    if (w) h.advance(0.5f);
+    return w;
+  }
+  static engine::Node* button(engine::Node* d, const char* id) { return zorva::findChildById<engine::Node>(d, id); }
+  // The ways of every gain reported, coins and tools, in order.
+  std::vector<std::string> gainWays() const {
+    std::vector<std::string> out;
+    for (const auto& e : events.events)
+      if (e.name == "Coin_get" || e.name == "Prop_get") out.push_back(e.params.value("way", ""));
+    return out;
+  }
+  size_t videosOf(int unit) const {
+    size_t n = 0;
+    for (const auto& s : ads.shown()) n += s.unit == unit;
+    return n;
+  }
+
+  svc_test::EventRecorder events;
+  engine::java::DesktopAds ads{gameAdNatives()};
+};
+
+TEST_F(RewardDialogsTest, TheFreeSpinAndThenTheVideoSpinEachPayOnceWhenDrawnAndTheWheelCloses) {
+  TurntableDialog* w = openWheel(true);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(events.named("spin_free_show").size(), 1u);
+  EXPECT_FALSE(button(w, "btn_claim")->isVisible());
+
+  auto before = held();
+  h.tapNode(button(w, "btn_spin"));
+  h.tapNode(button(w, "btn_spin"));  // twice in one frame
+  ASSERT_TRUE(w->isSpinning());
+  EXPECT_FALSE(w->startLottery());
+  const RewardItem first = w->getRewards()[static_cast<size_t>(w->getSelectedIndex())];
+  EXPECT_EQ(held(), plus(before, first));  // credited at the draw, before the disc stops
+  EXPECT_EQ(shownCollect(), nullptr);
+  h.advance(3);
+  EXPECT_EQ(shownCollect(), nullptr);  // still turning
+  claimPrize();
+  EXPECT_EQ(held(), plus(before, first));
+  EXPECT_EQ(events.named("spin_free_click").size(), 1u);
+  EXPECT_EQ(events.named("Ad_spin_show").size(), 1u);
+  ASSERT_TRUE(h.runUntil([&] { return button(w, "btn_claim")->getOpacity() == 255; }, 3));
+
+  before = held();
+  h.tapNode(button(w, "btn_spin"));
+  ASSERT_TRUE(h.runUntil([&] { return w->isSpinning(); }, 3));
+  EXPECT_EQ(videosOf(kAdSpin), 1u);
+  const RewardItem second = w->getRewards()[static_cast<size_t>(w->getSelectedIndex())];
+  EXPECT_EQ(held(), plus(before, second));
+  claimPrize();
+  ASSERT_TRUE(h.runUntil([&] { return !alive(w); }, 3));  // the last spin's claim closes it
+  EXPECT_EQ(held(), plus(before, second));
+  EXPECT_EQ(gainWays(), (std::vector<std::string>{"free", "iaa"}));
+  EXPECT_EQ(events.named("spin_close").size(), 0u);
+}
+
+TEST_F(RewardDialogsTest, FromTheMapOnlyACompletedVideoOfItsOwnSpinsTheWheel) {
+  TurntableDialog* w = openWheel(false);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(events.named("Ad_spin_show").size(), 1u);
+  const auto before = held();
+
+  // Closed early, then failed: nothing spins and the button asks again.
+  for (const AdAnswer answer : {AdAnswer::kClosedEarly, AdAnswer::kFailed}) {
+    ads.push({true, answer});
+    h.tapNode(button(w, "btn_spin"));
+    h.advance(1);
+    EXPECT_FALSE(w->isSpinning());
+  }
+  EXPECT_EQ(videosOf(kAdSpin), 2u);
+  EXPECT_EQ(events.named("Ad_spin_click_from_jigsaw").size(), 2u);
+
+  // Another dialog's video, watched to the end while the wheel is open.
+  RewardedVideo stranger;
+  bool strangerPaid = false;
+  ASSERT_TRUE(stranger.request(kAdDailyFirstWin, [&](bool rewarded) { strangerPaid = rewarded; }));
+  h.advance(1);
+  EXPECT_TRUE(strangerPaid);
+  EXPECT_FALSE(w->isSpinning());
+  EXPECT_EQ(held(), before);
+
+  h.tapNode(button(w, "btn_spin"));
+  ASSERT_TRUE(h.runUntil([&] { return w->isSpinning(); }, 3));
+  const RewardItem prize = w->getRewards()[static_cast<size_t>(w->getSelectedIndex())];
+  claimPrize();
+  ASSERT_TRUE(h.runUntil([&] { return !alive(w); }, 3));
+  EXPECT_EQ(held(), plus(before, prize));
+  EXPECT_EQ(gainWays(), std::vector<std::string>{"iaa"});
+}
+
+TEST_F(RewardDialogsTest, LeavingInTheMiddleOfASpinKeepsItsPrizeAndPaysItOnce) {
+  TurntableDialog* w = openWheel(true);
+  ASSERT_NE(w, nullptr);
+  const auto before = held();
+  h.tapNode(button(w, "btn_spin"));
+  ASSERT_TRUE(w->isSpinning());
+  const RewardItem prize = w->getRewards()[static_cast<size_t>(w->getSelectedIndex())];
+  h.advance(2);
+  engine::Director::getInstance()->replaceScene(engine::Scene::create());
+  h.advance(8);
+  EXPECT_FALSE(alive(w));
+  EXPECT_EQ(held(), plus(before, prize));
+}
+
+TEST_F(RewardDialogsTest, TheFirstWinBoxPaysItsThreeRewardsOnceByVideoOrNothingWhenClosed) {
+  struct Case {
+    const char* what;
+    std::vector<AdAnswer> answers;  // one a press of the claim button
+    bool close;
+    bool paid;
+  };
+  const Case cases[] = {
+      {"watched", {AdAnswer::kCompleted}, false, true},
+      {"failed, then watched", {AdAnswer::kClosedEarly, AdAnswer::kCompleted}, false, true},
+      {"closed", {}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = held();
+    const size_t shownEvents = events.named("daily_first_win_dialog_show").size();
+    auto* box = zorva::show<DailyFirstWinDialog>();
+    ASSERT_NE(box, nullptr);
+    const std::vector<RewardItem> rewards = box->getRewards();
+    EXPECT_EQ(Settings::getInt(Settings::kLastFirstWinTime, 0), static_cast<int>(engine::clock::wallSeconds()));
+    EXPECT_EQ(events.named("daily_first_win_dialog_show").size(), shownEvents + 1);
+    h.advance(0.5f);
+    for (const AdAnswer answer : c.answers) {
+      ads.push({true, answer});
+      h.tapNode(button(box, "btn_claim"));
+      h.advance(1);
+    }
+    if (c.close) {
+      h.advance(2.5f);  // the close button comes in late
+      h.tapNode(button(box, "btn_close"));
+    } else {
+      claimPrize();
+    }
+    ASSERT_TRUE(h.runUntil([&] { return !alive(box); }, 3));
+    auto expected = before;
+    if (c.paid)
+      for (const RewardItem& r : rewards) expected = plus(expected, r);
+    EXPECT_EQ(held(), expected);
+  }
+  EXPECT_EQ(videosOf(kAdDailyFirstWin), 3u);
+  EXPECT_EQ(gainWays(), std::vector<std::string>(6, "iaa"));
+}
+
+TEST_F(RewardDialogsTest, ABoxOpenedBeforeMidnightIsClaimedOnceAfterIt) {
+  engine::clock::setWallBase(svc_test::localTime(2026, 5, 9, 23, 59, 58));
+  const auto before = held();
+  auto* box = zorva::show<DailyFirstWinDialog>();
+  ASSERT_NE(box, nullptr);
+  const std::vector<RewardItem> rewards = box->getRewards();
+  const int shownAt = Settings::getInt(Settings::kLastFirstWinTime, 0);
+  h.advance(3);  // past midnight
+  h.tapNode(button(box, "btn_claim"));
+  claimPrize();
+  ASSERT_TRUE(h.runUntil([&] { return !alive(box); }, 3));
+  auto expected = before;
+  for (const RewardItem& r : rewards) expected = plus(expected, r);
+  EXPECT_EQ(held(), expected);
+  EXPECT_EQ(Settings::getInt(Settings::kLastFirstWinTime, 0), shownAt);  // the new day's box is still to come
+}
+
+TEST_F(RewardDialogsTest, NoBoxIsOpenedBeforeTheFirstLevelsAreDone) {
+  bool went = false;
+  EXPECT_FALSE(showDailyFirstWinBefore([&] { went = true; }));
+  h.step(3);
+  EXPECT_FALSE(went);
+  EXPECT_TRUE(h.findAll([](engine::Node* n) { return dynamic_cast<DailyFirstWinDialog*>(n) != nullptr; }).empty());
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Writes the chapter map's placeholder pictures: the flying piece, the page's frame and its logo,
+// the lock and coming-soon icons, the light sweep, the reward items' icons, and the four base
+// piece outlines with their finished-look (four lighting variants) and thick layers. A piece
+// outline is a square body with round knobs: the corner shape has knobs on its right and bottom
+// sides, the edge shapes on three sides (one with its middle knob inverted into a socket), the
+// inside shape on all four. Each picture is a file of its own; the layouts are written by hand.
+// The piece reward dialog's slide is a skeleton whose pointer runs over the marks 2 to 5 and
+// back, firing "times2" .. "times5" as it passes them.
+//
+//   map_assets <assets folder>           writes the files (they are kept in the repository)
+//   map_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "tools/common/kept_files.h"
+#include "tools/common/picture.h"
+
+namespace {
+
+using tools::Picture;
+using tools::Rgba;
+
+Picture fill(int w, int h, const std::function<bool(double, double)>& inside, Rgba colour) {
+  Picture pic(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (inside(x + 0.5, y + 0.5)) pic.set(x, y, colour);
+  return pic;
+}
+
+Picture box(int w, int h, Rgba c) {
+  return fill(w, h, [](double, double) { return true; }, c);
+}
+
+Picture disc(int w, int h, Rgba c) {
+  return fill(w, h, [w, h](double x, double y) {
+    const double dx = (x - w / 2.0) / (w / 2.0), dy = (y - h / 2.0) / (h / 2.0);
+    return dx * dx + dy * dy <= 1;
+  }, c);
+}
+
+// A frame: the border of a w x h box, `t` wide.
+Picture frame(int w, int h, int t, Rgba c) {
+  return fill(w, h, [w, h, t](double x, double y) { return x < t || y < t || x > w - t || y > h - t; }, c);
+}
+
+// The piece outlines: a body of kBody in a picture of kSide, knobs of radius kKnob on the sides
+// named by the mask (1 top, 2 right, 4 bottom, 8 left); `socket` turns the bottom knob inwards.
+constexpr int kSide = 180, kBody = 140, kKnob = 18;
+
+bool pieceInside(double x, double y, int knobs, bool socket) {
+  const double lo = (kSide - kBody) / 2.0, hi = lo + kBody, mid = kSide / 2.0;
+  const auto near = [](double x, double y, double cx, double cy) {
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= kKnob * kKnob;
+  };
+  const bool body = x >= lo && x <= hi && y >= lo && y <= hi;
+  if (socket && near(x, y, mid, hi)) return false;
+  if (body) return true;
+  return ((knobs & 1) && near(x, y, mid, lo)) || ((knobs & 2) && near(x, y, hi, mid)) ||
+         ((knobs & 4) && near(x, y, mid, hi)) || ((knobs & 8) && near(x, y, lo, mid));
+}
+
+struct Shape {
+  int knobs;
+  bool socket;
+};
+constexpr Shape kShapes[] = {{2 | 4, false}, {2 | 4 | 8, false}, {2 | 8, true}, {1 | 2 | 4 | 8, false}};
+
+struct Png {
+  std::string path;
+  Picture pic;
+};
+
+std::vector<Png> pngs() {
+  std::vector<Png> out = {
+      {"big_lv/img_jigsaw.png", disc(96, 96, {255, 200, 70, 255})},
+      {"big_lv/frame_overlay.png", frame(650, 650, 16, {150, 100, 70, 255})},
+      {"big_lv/frame_logo.png", box(120, 40, {200, 150, 90, 255})},
+      {"big_lv/icon_lock.png", box(90, 110, {120, 110, 130, 255})},
+      {"big_lv/icon_coming.png", disc(110, 110, {180, 160, 220, 255})},
+      // The sweep's strip and the reward icons are the shared ones of tools/ui_assets.
+      {"spine/jigsaw_slide.png", box(24, 48, {255, 90, 60, 255})},
+  };
+  const Rgba lights[] = {{255, 255, 255, 90}, {235, 235, 255, 90}, {255, 235, 235, 90}, {235, 255, 235, 90}};
+  for (int s = 0; s < 4; ++s) {
+    const std::string base = "big_lv/puzzle_piece_" + std::to_string(s + 1);
+    const Shape shape = kShapes[s];
+    const auto inside = [shape](double x, double y) { return pieceInside(x, y, shape.knobs, shape.socket); };
+    out.push_back({base + ".png", fill(kSide, kSide, inside, {255, 255, 255, 255})});
+    for (int l = 0; l < 4; ++l)
+      out.push_back({base + "_done_" + std::to_string(l + 1) + ".png", fill(kSide, kSide, inside, lights[l])});
+    out.push_back({base + "_thick.png", fill(kSide, kSide, inside, {90, 60, 40, 255})});
+  }
+  return out;
+}
+
+// The slide: 2.4 s of pointer going from mark 2 to mark 5 and back, one mark every 0.3 s.
+const char* kSlideJson = R"({
+  "skeleton": { "images": "./", "width": 400, "height": 60 },
+  "bones": [ { "name": "root" }, { "name": "pointer", "parent": "root" } ],
+  "slots": [ { "name": "pointer", "bone": "pointer", "attachment": "pointer" } ],
+  "skins": [
+    { "name": "default", "attachments": { "pointer": { "pointer": { "width": 24, "height": 48 } } } }
+  ],
+  "events": { "times2": {}, "times3": {}, "times4": {}, "times5": {} },
+  "animations": {
+    "animation": {
+      "bones": {
+        "pointer": {
+          "translate": [
+            { "time": 0, "x": -150, "y": 0 },
+            { "time": 1.2, "x": 150, "y": 0 },
+            { "time": 2.4, "x": -150, "y": 0 }
+          ]
+        }
+      },
+      "events": [
+        { "time": 0.15, "name": "times2" }, { "time": 0.45, "name": "times3" },
+        { "time": 0.75, "name": "times4" }, { "time": 1.05, "name": "times5" },
+        { "time": 1.35, "name": "times5" }, { "time": 1.65, "name": "times4" },
+        { "time": 1.95, "name": "times3" }, { "time": 2.25, "name": "times2" }
+      ]
+    }
+  }
+}
+)";
+
+const char* kSlideAtlas = R"(
+jigsaw_slide.png
+size: 24,48
+format: RGBA8888
+filter: Linear,Linear
+repeat: none
+pointer
+  rotate: false
+  xy: 0, 0
+  size: 24, 48
+  orig: 24, 48
+  offset: 0, 0
+  index: -1
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tools::GeneratorArgs args;
+  if (!tools::parseGeneratorArgs(argc, argv, args)) return 2;
+  bool ok = true;
+  for (const Png& p : pngs()) {
+    const std::string path = args.root + p.path;
+    if (!args.check) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    }
+    ok = (args.check ? tools::samePng(path, p.pic) : tools::writePng(path, p.pic)) && ok;
+  }
+  for (const auto& [name, text] : {std::pair<const char*, const char*>{"spine/jigsaw_slide.json", kSlideJson},
+                                   {"spine/jigsaw_slide.atlas", kSlideAtlas}}) {
+    const std::string path = args.root + name;
+    ok = (args.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
+  }
+  return ok ? 0 : 1;
+}
