@@ -1,8 +1,8 @@
 #pragma once
 // What both of game-sim's runs of the game stand on: the desktop's Java side answering the game's
 // calls as a phone's would (rewarded videos end as the desktop's ad layer answers, by default
-// ready and watched to the end), the name a scene is printed and journalled under, and the line of the
-// items the player holds.
+// ready and watched to the end), the name a scene is printed and journalled under, and the line
+// of the items the player holds.
 #include <memory>
 #include <string>
 
