@@ -5,15 +5,18 @@
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
 #include "framework/ui/dialog/factories.h"
+#include "game/dialogs/account_dialogs.h"
 #include "game/dialogs/buy_virtual_item_dialog.h"
 #include "game/dialogs/game_play_flow.h"
 #include "game/dialogs/home_scene_hook.h"
 #include "game/play/tool_offer.h"
 #include "game/dialogs/menu_dialog.h"
+#include "game/dialogs/update_dialogs.h"
 #include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/social/account_store.h"
+#include "game/social/deeplink_helper.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -63,4 +66,6 @@ void installGameHooks() {
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
   MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* { return zorva::show<HowToPlayDialog>(); });
+  AccountStore::setSignInFailureOpener([] { zorva::show<SignInFailedDialog>(); });
+  DeeplinkHelper::setStoreLinkOpener([] { zorva::show<PushUpdateDialog>(); });
 }
