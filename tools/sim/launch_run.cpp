@@ -82,6 +82,7 @@ class LaunchRun {
 
   // After every frame, also those inside a level.
   void afterFrame() {
+    socialbot::afterFrame(now());
     if (opt_.killAt >= 0 && now() >= opt_.killAt) {
       std::printf("game-sim: killed at %.2f s\n", now());
       std::fflush(stdout);
@@ -193,9 +194,11 @@ int runFromLaunch(const LaunchRunOptions& opt) {
   // The game's calls into the Java side get the desktop's answers, as a phone's Java side answers.
   engine::java::installDesktopEnv();
   engine::java::DesktopJavaSide().install();
+  socialbot::beforeLaunch(opt.social);
 
   LaunchRun run(opt);
   const int status = run.run();
+  socialbot::end();
   if (!keep) fs::remove_all(folder, ec);
   return status;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/math/geometry.h"
+#include "tools/sim/social_bot.h"
 
 struct LaunchRunOptions {
   std::string assets;
@@ -20,6 +21,7 @@ struct LaunchRunOptions {
   float secondsPerPair = 1.5f;
   // Ends the process at once at this virtual time, as a phone kills an app; below 0: never.
   double killAt = -1;
+  SocialRunOptions social;
 };
 
 // 0 when the levels asked for were played (or the game ran out of ways to go on after a result
