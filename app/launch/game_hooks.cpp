@@ -5,6 +5,7 @@
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
 #include "framework/ui/dialog/factories.h"
+#include "game/dialogs/account_dialogs.h"
 #include "game/dialogs/buy_virtual_item_dialog.h"
 #include "game/dialogs/game_play_flow.h"
 #include "game/dialogs/home_scene_hook.h"
@@ -12,12 +13,14 @@
 #include "game/dialogs/menu_dialog.h"
 #include "game/dialogs/message_dialogs.h"
 #include "game/dialogs/turntable_dialog.h"
+#include "game/dialogs/update_dialogs.h"
 #include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/progression/redeem_store.h"
 #include "game/progression/map_host.h"
 #include "game/social/account_store.h"
+#include "game/social/deeplink_helper.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -73,4 +76,6 @@ void installGameHooks() {
   map.makeHomeScene = []() -> engine::Scene* { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); };
   map.showLuckySpin = []() -> engine::Node* { return zorva::show<TurntableDialog>(false); };
   maphost::install(map);
+  AccountStore::setSignInFailureOpener([] { zorva::show<SignInFailedDialog>(); });
+  DeeplinkHelper::setStoreLinkOpener([] { zorva::show<PushUpdateDialog>(); });
 }

@@ -34,6 +34,7 @@
 #include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/social/ad_manager.h"
+#include "game/social/deeplink_helper.h"
 #include "platform/ab_testing_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
@@ -282,9 +283,11 @@ void SplashScene::showContentAnimated(bool animated) {
   if (animated) {
     zorva::runActionWithXml(this, "anim/splash_open", {{"finish", [playButton] {
                                                          if (playButton) playButton->enableAnimate();
+                                                         DeeplinkHelper::openPendingUrl();
                                                        }}});
   } else {
     if (playButton) playButton->enableAnimate();
+    DeeplinkHelper::openPendingUrl();
     if (logo) {
       logo->setScale(0.75f);
       logo->setPositionY(logo->getPositionY() + 206);

@@ -38,6 +38,7 @@
 #include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
+#include "game/social/deeplink_helper.h"
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
 #include "host/java_registry.h"
@@ -205,6 +206,26 @@ TEST_F(HomeSceneTest, ALaterLaunchWaitsThreeSecondsThenOpensTheContentWithItsAni
   h().advance(1);
   EXPECT_TRUE(h().findAll([](engine::Node* n) { return dynamic_cast<AttRewardEntry*>(n) != nullptr; }).empty());
   EXPECT_EQ(popup<AttRewardDialog>(), nullptr);
+}
+
+// A link that opened the app waits until the home content has opened; from then on a link acts
+// at once. The site's hosts come from the shipped deployment.
+TEST_F(HomeSceneTest, AColdStartLinkWaitsForTheHomeContentAndALaterOneActsAtOnce) {
+  DeeplinkHelper::reset();
+  std::vector<std::string> redeemed;
+  returningPlayer();
+  launch();
+  DeeplinkHelper::setRedeemHandler([&redeemed](const std::string& token) { redeemed.push_back(token); });
+  EXPECT_TRUE(DeeplinkHelper::open("https://www.crodmere.example/b/FIRST"));
+  EXPECT_TRUE(DeeplinkHelper::open("kaldorcrodmere://b/COLD"));
+  ASSERT_TRUE(h().runUntil([this] { return home() && home()->getContentNode(); }, 6));
+  EXPECT_TRUE(redeemed.empty()) << "not before the opening has run";
+  h().advance(2);
+  EXPECT_EQ(redeemed, std::vector<std::string>{"COLD"}) << "the newest link only";
+
+  EXPECT_TRUE(DeeplinkHelper::open("https://www.crodmere.example/open_market"));
+  EXPECT_NE(popup<PushUpdateDialog>(), nullptr);
+  DeeplinkHelper::reset();
 }
 
 TEST_F(HomeSceneTest, AnUpdateAnswerThatIsThereAtTheStartIsOfferedBeforeTheContent) {

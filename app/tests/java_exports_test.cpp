@@ -156,10 +156,10 @@ TEST_F(JavaExportsTest, EventsAndLinksFromJavaAreHandedOn) {
   Java_com_vorqane_mellix_Mellix_reportKDEvent(env, nullptr, j(std::nullopt));
   Java_com_vorqane_mellix_Mellix_reportKDEvent(env, nullptr, j("Game_java"));
 
-  Java_com_vorqane_mellix_Mellix_openUrl(env, nullptr, j("https://example.org/redeem?token=\xE2\x82\xAC"));
-  EXPECT_EQ(DeeplinkHelper::pendingUrl(), "https://example.org/redeem?token=\xE2\x82\xAC");
+  Java_com_vorqane_mellix_Mellix_openUrl(env, nullptr, j("kaldorcrodmere://b/token%E2%82%AC"));
+  EXPECT_EQ(DeeplinkHelper::pendingUrl(), "kaldorcrodmere://b/token%E2%82%AC");
   Java_com_vorqane_mellix_Mellix_openUrl(env, nullptr, j(std::nullopt));
-  EXPECT_EQ(DeeplinkHelper::pendingUrl(), "https://example.org/redeem?token=\xE2\x82\xAC")
+  EXPECT_EQ(DeeplinkHelper::pendingUrl(), "kaldorcrodmere://b/token%E2%82%AC")
       << "a null link keeps the waiting one";
 }
 

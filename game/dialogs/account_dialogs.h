@@ -1,6 +1,7 @@
 #pragma once
 // The account popups the settings dialog opens: sign-in for a guest, sign-out for a signed-in
-// player, and the two-page question before the player's data is deleted. Each is put on the
+// player, and the two-page question before the player's data is deleted; and the failure
+// dialog the account store opens above the sign-in dialog when a sign-in fails. Each is put on the
 // running scene at z 500 by its opener; their layouts bring their own buttons (no panel close
 // button). GL thread only.
 //
@@ -16,12 +17,26 @@
 
 class SignInDialog : public PopupBase, public AccountListener {
  public:
+  // Above this width a sign-in button's title is set smaller.
+  static constexpr float kMaxButtonTitleWidth = 365;
+
   SignInDialog();
   ~SignInDialog() override;
   std::string typeName() const override { return "SignInDialog"; }
   bool init() override;
   void makeContent() override;
   void onAccountChanged() override;
+
+ private:
+  using PopupBase::init;
+  bool appleOffered = false;
+};
+
+class SignInFailedDialog : public PopupBase {
+ public:
+  std::string typeName() const override { return "SignInFailedDialog"; }
+  bool init() override;
+  void makeContent() override;
 
  private:
   using PopupBase::init;
@@ -46,7 +61,14 @@ class DeleteDataDialog : public PopupBase {
   std::string typeName() const override { return "DeleteDataDialog"; }
   bool init(int style);
   void makeContent() override;
-  // Fills the page's title, text and yes button from its style and sends its event.
+  // The scroll area of the page's texts, and the margin its inner height adds to them.
+  static constexpr float kScrollWidth = 600;
+  static constexpr float kScrollHeight = 420;
+  static constexpr float kScrollInnerWidth = 530;
+  static constexpr float kTextMargin = 120;
+
+  // Fills the page's title, text and yes button from its style, sends its event, and sizes the
+  // scroll area to the texts so a long text scrolls.
   void updateLayout();
   int getStyle() const { return style; }
 

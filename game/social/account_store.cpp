@@ -9,12 +9,14 @@
 #include "engine/base/log.h"
 #include "engine/platform/file_system.h"
 #include "framework/services/config/deployment.h"
+#include "framework/services/events/event_assets.h"
 #include "framework/services/net/network_utils.h"
 #include "framework/services/util/documents.h"
 #include "framework/services/util/json_read.h"
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/progression/coin_manager.h"
 #include "platform/mellix/mellix.h"
+#include "platform/quantile_manager.h"
 #include "platform/stats.h"
 #include "platform/user_info_tracker.h"
 
@@ -158,12 +160,21 @@ void AccountStore::clearData() {
   CoinManager::shared()->clearData();
   clearMiniEventStates();
   clearUserDataProgress();
-  // The player's files kept beside the account in the writable folder: the old-format save.
+  removePlayerFiles();
+}
+
+// The player's files kept beside the account in the writable folder: the old-format save, the
+// event states and achievements with the downloaded event packages, and the ad-value quantiles.
+// A file that will not go is logged and the others still go.
+void AccountStore::removePlayerFiles() {
   engine::FileSystem* files = engine::FileSystem::getInstance();
-  for (const char* name : {"data"}) {
+  for (const char* name : {"data", "event_states", "event_achv", QuantileManager::kFileName}) {
     const std::string path = files->writableFolder() + name;
     if (files->fileExists(path) && !files->removeFile(path)) engine::log("[Account] cannot remove %s", name);
   }
+  const std::string packages = zorva::EventAssetManager::cacheFolder();
+  if (files->directoryExists(packages) && !files->removeDirectory(packages))
+    engine::log("[Account] cannot remove the event packages");
 }
 
 bool AccountStore::isSignInAppleSupported() const { return mellix::isSignInSupported(mellix::kApple); }
@@ -259,9 +270,22 @@ void AccountStore::onSignInFailed() {
 // is shown.
 void AccountStore::showLoadingOverlay() { zorva::exp::LoadingLayer::show(0); }
 void AccountStore::removeLoadingOverlay() { zorva::exp::LoadingLayer::dismiss(); }
-// The sign-in failure dialog and the mini-event states are not built yet; until they are, these
-// do nothing.
-void AccountStore::showSignInFailureDialog() {}
+namespace {
+std::function<void()>& signInFailureOpener() {
+  static std::function<void()> opener;
+  return opener;
+}
+}  // namespace
+
+void AccountStore::setSignInFailureOpener(std::function<void()> opener) { signInFailureOpener() = std::move(opener); }
+
+void AccountStore::showSignInFailureDialog() {
+  if (signInFailureOpener())
+    signInFailureOpener()();
+  else
+    engine::log("[Account] no sign-in failure dialog to show");
+}
+// The mini-event states are not built yet; until they are, this does nothing.
 void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) {
   UserData::shared()->sync([done](bool) { done(); });
 }

@@ -120,6 +120,10 @@ class AccountStore : public zorva::SessionHook, public PlayerAccount {
   // account.
   void clearData();
 
+  // Opens the sign-in failure dialog; the dialogs sit above this library, so the launch installs
+  // it. Without one a failed sign-in only removes the loading overlay.
+  static void setSignInFailureOpener(std::function<void()> opener);
+
   void addListener(AccountListener* listener);
   void removeListener(AccountListener* listener);
   void notifyChanged();
@@ -139,6 +143,7 @@ class AccountStore : public zorva::SessionHook, public PlayerAccount {
   static void syncUserDataCloudCopy(const std::function<void()>& done);
   static void clearUserDataProgress();
   static void clearMiniEventStates();
+  static void removePlayerFiles();
 
   std::optional<AccountInfo> record_;
   std::vector<AccountListener*> listeners_;

@@ -70,6 +70,7 @@ class LaunchRun {
 
   // After every frame, also those inside a level.
   void afterFrame() {
+    socialbot::afterFrame(now());
     if (opt_.killAt >= 0 && now() >= opt_.killAt) {
       std::printf("game-sim: killed at %.2f s\n", now());
       std::fflush(stdout);
@@ -227,9 +228,11 @@ int runFromLaunch(const LaunchRunOptions& opt) {
   engine::random::seed(opt.seed);
   if (!opt.lang.empty()) engine::Device::setLocale(opt.lang, opt.lang);
   const SimHost host(opt.dialogs.ads);
+  socialbot::beforeLaunch(opt.social);
 
   LaunchRun run(opt);
   const int status = run.run();
+  socialbot::end();
   if (!keep) fs::remove_all(folder, ec);
   return status;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/math/geometry.h"
 #include "tools/sim/dialog_bot.h"
+#include "tools/sim/social_bot.h"
 
 struct LaunchRunOptions {
   std::string assets;
@@ -25,6 +26,7 @@ struct LaunchRunOptions {
   DialogBotOptions dialogs;
   // Ends the process at once at this virtual time, as a phone kills an app; below 0: never.
   double killAt = -1;
+  SocialRunOptions social;
 };
 
 // 0 when the levels asked for were played (or the game ran out of ways to go on after a result

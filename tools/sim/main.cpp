@@ -5,6 +5,7 @@
 //     [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]
 //     [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]      (launch_run.h)
 //     [--videos yes|no] [--revive video|coins|no] [--pause] [--ad-answer ...]
+//     [--link URL [--link-at S]] [--sign-in google|facebook|apple]   (social_bot.h)
 //   game-sim --check-levels      the level check over the shipped worlds (below)
 //     [--assets DIR] [--seconds-per-pair S]
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
@@ -195,6 +196,7 @@ int main(int argc, char** argv) {
       launch.lang = argv[++i];
     } else if (arg == "--kill-at" && hasValue) {
       launch.killAt = std::strtod(argv[++i], nullptr);
+    } else if (socialbot::parseArg(argc, argv, i, launch.social, usage)) {
     } else if (arg == "--frame" && hasValue) {
       int w = 0, h = 0;
       usage = std::sscanf(argv[++i], "%dx%d", &w, &h) != 2;
@@ -208,6 +210,7 @@ int main(int argc, char** argv) {
                  "usage: game-sim [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]\n"
                  "                [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]\n"
                  "                [--videos yes|no] [--revive video|coins|no] [--pause] [--ad-answer ANSWER]\n"
+                 "                [--link URL [--link-at S]] [--sign-in google|facebook|apple]\n"
                  "       game-sim --check-levels [--assets DIR] [--seconds-per-pair S]\n"
                  "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
                  "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]\n"

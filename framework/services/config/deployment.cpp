@@ -1,5 +1,6 @@
 #include "framework/services/config/deployment.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/base/log.h"
@@ -45,6 +46,18 @@ void takeCount(const json& doc, const char* member, int& out, const std::string&
   out = static_cast<int>(n);
 }
 
+void takeTexts(const json& doc, const char* member, std::vector<std::string>& out, const std::string& path) {
+  const json* value = findMember(doc, member);
+  if (!value) return;
+  const bool texts = value->is_array() && std::all_of(value->begin(), value->end(),
+                                                      [](const json& item) { return item.is_string(); });
+  if (!texts) {
+    engine::log("[Deployment] %s: %s is not a list of texts", path.c_str(), member);
+    return;
+  }
+  out = value->get<std::vector<std::string>>();
+}
+
 }  // namespace
 
 Deployment& deployment() {
@@ -75,6 +88,7 @@ bool loadDeployment(const std::string& path) {
   take(doc, "feedback_md5_key", d.feedbackMd5Key, path);
   take(doc, "file_service_api_key", d.fileServiceApiKey, path);
   take(doc, "fb_page_id", d.fbPageId, path);
+  takeTexts(doc, "site_hosts", d.siteHosts, path);
   takeFlag(doc, "allow_loopback_http", d.allowLoopbackHttp, path);
   takeCount(doc, "max_puzzles_per_experiment_reply", d.maxPuzzlesPerExperimentReply, path);
   takeCount(doc, "max_event_package_entries", d.maxEventPackageEntries, path);

@@ -7,6 +7,7 @@
 //
 // Nothing here logs a value: the log names the file and the member, never what it holds.
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +50,9 @@ struct Deployment {
   nlohmann::json promotion;
   // The numeric id of the game's page on the social network ("fb_page_id").
   std::string fbPageId;
+  // The host names of the game's web site, whose https links the game opens ("site_hosts", a
+  // list of lower-case texts; the site is reachable under two top-level domains).
+  std::vector<std::string> siteHosts;
 };
 
 // The settings in force (GL thread). Empty until loadDeployment; tests set members directly.

@@ -231,6 +231,28 @@ TEST_F(AccountSignInTest, DeletingTheDataWipesTheSettingsAndTheOldSaveAndStartsA
   EXPECT_EQ(fileRecord().value("token", ""), "tok-new");
 }
 
+TEST_F(AccountSignInTest, DeletingTheDataRemovesThePlayersFilesBesideTheAccountAndNothingElse) {
+  struct Entry {
+    const char* path;
+    bool removed;
+  };
+  const Entry entries[] = {
+      {"event_states", true},           {"event_achv", true},
+      {"quantileData", true},           {"event_cache/assets.json", true},
+      {"event_cache/3/config.json", true}, {"event_permanent/1/config.json", false},
+      {"settings_backup", false},
+  };
+  for (const Entry& e : entries) {
+    const std::string path = h.writablePath(e.path);
+    ASSERT_TRUE(h.files().makeDirectory(path.substr(0, path.rfind('/'))));
+    std::ofstream(path, std::ios::binary) << "player";
+  }
+  store()->clearData();
+  h.settle();
+  for (const Entry& e : entries) EXPECT_EQ(h.files().fileExists(h.writablePath(e.path)), !e.removed) << e.path;
+  EXPECT_FALSE(h.files().directoryExists(h.writablePath("event_cache")));
+}
+
 TEST_F(AccountSignInTest, ASocialSignInWaitsBehindTheOverlayOfTheRunningSceneUntilItsAnswer) {
   using zorva::exp::LoadingLayer;
   h.runScene(engine::Scene::create());
