@@ -78,4 +78,5 @@ void installGameHooks() {
   maphost::install(map);
   AccountStore::setSignInFailureOpener([] { zorva::show<SignInFailedDialog>(); });
   DeeplinkHelper::setStoreLinkOpener([] { zorva::show<PushUpdateDialog>(); });
+  DeeplinkHelper::setRedeemHandler([](const std::string& token) { RedeemStore::shared()->redeemToken(token); });
 }
