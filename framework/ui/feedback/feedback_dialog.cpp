@@ -163,7 +163,7 @@ std::string FeedbackDialog::pickerFolder() {
 void FeedbackDialog::makeContent() {
   bgOpacity = helper_->getBgOpacity();
   const json params = helper_->getSkinConfig();
-  content = makeNodeWithXml(this, helper_->getDialogXml(), params);
+  content = makeNodeWithXml(nullptr, helper_->getDialogXml(), params);
   if (!content) {
     engine::log("[Feedback] the form's layout cannot be built");
     return;
