@@ -3,9 +3,11 @@
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
+#include "framework/ui/feedback/rate_us_dialog.h"
 #include "game/dialogs/buy_virtual_item_dialog.h"
 #include "game/play/tool_offer.h"
 #include "game/social/account_store.h"
+#include "game/social/ad_manager.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -48,4 +50,5 @@ void installGameHooks() {
   zorva::registerLanguageChangeListener(&languageListener);
   Stats::setOwnEventService(&ownEvents);
   tooloffer::install([](VirtualItemType type) -> engine::Node* { return BuyVirtualItemDialog::show(type); });
+  zorva::RateUsDialog::setStoreJumpHook([] { AdManager::shared()->setJumpToStoreToRate(); });
 }
