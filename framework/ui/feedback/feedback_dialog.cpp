@@ -168,17 +168,19 @@ void FeedbackDialog::makeContent() {
     engine::log("[Feedback] the form's layout cannot be built");
     return;
   }
-  auto* list = findChildById<engine::ui::ListView>(content, "list");
-  const std::vector<std::string>& options = helper_->getOptions();
-  const std::vector<std::string> texts = helper_->getLSTROptions();
-  for (size_t i = 0; i < options.size(); ++i) {
-    auto* row = zorva::create<FeedbackItem>(helper_->getDialogItemXml(), params, options[i],
-                                     i < texts.size() ? texts[i] : options[i]);
-    if (!row) continue;
-    if (list) list->pushBackItem(row);
-    optionRows_.push_back(row);
+  // The rows live in the option list; without it the form has no options to tick.
+  if (auto* list = findChildById<engine::ui::ListView>(content, "list")) {
+    const std::vector<std::string>& options = helper_->getOptions();
+    const std::vector<std::string> texts = helper_->getLSTROptions();
+    for (size_t i = 0; i < options.size(); ++i) {
+      auto* row = zorva::create<FeedbackItem>(helper_->getDialogItemXml(), params, options[i],
+                                              i < texts.size() ? texts[i] : options[i]);
+      if (!row) continue;
+      list->pushBackItem(row);
+      optionRows_.push_back(row);
+    }
+    list->setScrollBarEnabled(optionRows_.size() >= 5);
   }
-  if (list) list->setScrollBarEnabled(optionRows_.size() >= 5);
   pictureList_ = findChildById<engine::ui::ListView>(content, "pic_list");
   if (pictureList_) pictureList_->setScrollBarEnabled(false);
   setAddPictureBtnVisible(true);
@@ -258,7 +260,6 @@ void FeedbackDialog::onPicked(const std::string& path, int code) {
   const long size = engine::FileSystem::getInstance()->fileSize(path);
   if (size <= 0) {
     engine::log("[Feedback] picture refused: missing or empty");
-    cachedFiles_.push_back(path);
     return;
   }
   cachedFiles_.push_back(path);
