@@ -116,6 +116,28 @@ TEST_F(RateUsDialogTest, FewerStarsTurnToACommentPageWhoseTextsFollowTheStars) {
   EXPECT_EQ(journal, (std::vector<std::string>{"result 0", "store jump", "review"}));
 }
 
+TEST_F(RateUsDialogTest, EachNumberOfStarsOnTheGreetPageLeadsWhereItShould) {
+  for (int k = 1; k <= 5; ++k) {
+    SCOPED_TRACE(k);
+    if (k > 1) {
+      dialog->removeFromParent();
+      dialog = zorva::show<RateUsDialog>(&helper);
+      h().advance(0.5f);
+    }
+    journal.clear();
+    star(k);
+    EXPECT_EQ(dialog->getStars(), k);
+    if (k == 5) {
+      EXPECT_EQ(journal, (std::vector<std::string>{"store jump", "review"}));
+      continue;
+    }
+    ASSERT_EQ(dialog->getPage(), RateUsDialog::kComment);
+    EXPECT_EQ(lit(), k);
+    EXPECT_EQ(commentText("title"), k == 4 ? "MELLIX_RATE_US_V2_HIGH_STAR_TITLE" : "MELLIX_RATE_US_V2_LOW_STAR_TITLE");
+    EXPECT_TRUE(journal.empty());
+  }
+}
+
 TEST_F(RateUsDialogTest, ACommentGoesToTheApiCutTo2000BytesAndSignedToTheServiceCutTo990) {
   star(2);
   std::string comment;
