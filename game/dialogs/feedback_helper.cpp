@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/settings.h"
+#include "engine/base/log.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/dialog/factories.h"
@@ -81,7 +82,7 @@ void FeedbackHelper::showErrorNoEmail() {
 }
 void FeedbackHelper::showThanks() { zorva::Toast::show(zorva::L_STR("FEED_BACK_THANKS"), kToastOffset); }
 
-void FeedbackHelper::showErrorNoPermission() {}
+void FeedbackHelper::showErrorNoPermission() { engine::log("[Feedback] the gallery permission is missing"); }
 
 std::string FeedbackHelper::getApiKey() { return zorva::deployment().fileServiceApiKey; }
 std::string FeedbackHelper::getToken() { return AccountStore::shared()->getToken(); }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/base/ref.h"
 #include "engine/platform/file_system.h"
 #include "engine/ui/edit_box.h"
 #include "engine/ui/list_view.h"
@@ -38,14 +39,14 @@ class FeedbackDialogTest : public ui_test::UiTest {
 
   FeedbackDialog* open() {
     dialog = zorva::show<FeedbackDialog>(&helper);
-    EXPECT_NE(dialog, nullptr);
+    EXPECT_NE(dialog.get(), nullptr);
     if (dialog) dialog->setCallback([this](int code) { results.push_back(code); });
     h().advance(0.5f);
-    return dialog;
+    return dialog.get();
   }
   void tick(size_t row) { h().tapNode(findChildById<FlatButton>(dialog->getOptionRows().at(row), "btn_item")); }
   void type(const std::string& box, const std::string& text) {
-    h().type(findChildById<engine::ui::EditBox>(dialog, box), text);
+    h().type(findChildById<engine::ui::EditBox>(dialog.get(), box), text);
   }
   // A file the picker would have put in its folder.
   std::string pictureFile(const std::string& name, const std::string& bytes) {
@@ -63,7 +64,7 @@ class FeedbackDialogTest : public ui_test::UiTest {
   }
   // Taps submit and waits until the chain has settled (the overlay is gone again).
   void submit() {
-    h().tapNode(findChildById<FlatButton>(dialog, "btn_submit"));
+    h().tapNode(findChildById<FlatButton>(dialog.get(), "btn_submit"));
     ASSERT_TRUE(h().runUntil([this] { return !helper.loading; }, 20));
     h().advance(0.5f);
   }
@@ -78,7 +79,7 @@ class FeedbackDialogTest : public ui_test::UiTest {
   feedback_test::RecordingHelper helper;
   svc_test::EventRecorder stats;
   std::unique_ptr<FeedbackService> service;
-  FeedbackDialog* dialog = nullptr;
+  engine::RefPtr<FeedbackDialog> dialog;  // held, so a closed form can still be asked
   std::vector<int> results;
 };
 
@@ -157,7 +158,7 @@ TEST_F(FeedbackDialogTest, AServiceFaultLeavesTheFormAsItWasWithTheOverlayGone) 
     submit();
     EXPECT_TRUE(isOpen());
     EXPECT_EQ(helper.shown, (std::vector<std::string>{"loading", "loaded"}));
-    EXPECT_EQ(findChildById<engine::ui::EditBox>(dialog, "edit_email")->getText(), "player@example.com");
+    EXPECT_EQ(findChildById<engine::ui::EditBox>(dialog.get(), "edit_email")->getText(), "player@example.com");
     EXPECT_EQ(dialog->getPictures().size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(picture));
     EXPECT_TRUE(results.empty());
@@ -207,7 +208,7 @@ TEST(FeedbackEmailTest, TheWholeAddressMustMatchWithin100Bytes) {
 
 TEST_F(FeedbackDialogTest, PicturesComeFromThePickersFolderUpToTheMaximum) {
   open();
-  engine::ui::ListView* list = findChildById<engine::ui::ListView>(dialog, "pic_list");
+  engine::ui::ListView* list = findChildById<engine::ui::ListView>(dialog.get(), "pic_list");
   ASSERT_NE(list, nullptr);
   ASSERT_NE(dialog->getAddPictureButton(), nullptr);
 
@@ -237,7 +238,7 @@ TEST_F(FeedbackDialogTest, PicturesComeFromThePickersFolderUpToTheMaximum) {
   ASSERT_NE(dialog->getAddPictureButton(), nullptr);
   EXPECT_EQ(list->getItems().back(), dialog->getAddPictureButton()) << "back at the end";
 
-  h().tapNode(findChildById<FlatButton>(dialog, "btn_close"));
+  h().tapNode(findChildById<FlatButton>(dialog.get(), "btn_close"));
   h().advance(1);
   EXPECT_EQ(results, std::vector<int>{FeedbackDialog::kResultClosed});
   EXPECT_EQ(stats.named("Feedback_dialog_close").size(), 1u);
@@ -251,13 +252,13 @@ TEST_F(FeedbackDialogTest, TheClearButtonShowsOnlyWhileTheAddressHoldsText) {
   helper.addPictureXml.clear();
   open();
   EXPECT_EQ(dialog->getAddPictureButton(), nullptr) << "no layout, no pictures";
-  auto* clear = findChildById<FlatButton>(dialog, "btn_clear");
+  auto* clear = findChildById<FlatButton>(dialog.get(), "btn_clear");
   ASSERT_NE(clear, nullptr);
   EXPECT_FALSE(clear->isVisible());
   type("edit_email", "p@example.com");
   EXPECT_TRUE(clear->isVisible());
   h().tapNode(clear);
-  EXPECT_EQ(findChildById<engine::ui::EditBox>(dialog, "edit_email")->getText(), "");
+  EXPECT_EQ(findChildById<engine::ui::EditBox>(dialog.get(), "edit_email")->getText(), "");
   EXPECT_FALSE(clear->isVisible());
 }
 

@@ -2,6 +2,7 @@
 // follow the stars, and a comment goes to the game's API and, signed, to the feedback service.
 #include <mutex>
 
+#include "engine/base/ref.h"
 #include "engine/text/label.h"
 #include "engine/ui/edit_box.h"
 #include "framework/services/tests/test_support.h"
@@ -41,7 +42,7 @@ class RateUsDialogTest : public ui_test::UiTest {
       return engine::java::JValue{};
     });
     dialog = zorva::show<RateUsDialog>(&helper);
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog.get(), nullptr);
     dialog->setCallback([this](int code) { journal.push_back("result " + std::to_string(code)); });
     h().advance(0.5f);
   }
@@ -78,7 +79,7 @@ class RateUsDialogTest : public ui_test::UiTest {
   feedback_test::RecordingHelper helper;
   svc_test::EventRecorder stats;
   std::unique_ptr<FeedbackService> service;
-  RateUsDialog* dialog = nullptr;
+  engine::RefPtr<RateUsDialog> dialog;  // held, so a closed dialog can still be asked
   std::vector<std::string> journal;
   std::mutex mutex;
   std::vector<json> apiBodies;
