@@ -15,6 +15,9 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/tests/feedback_support.h"
 #include "framework/ui/tests/ui_test_support.h"
+#include "framework/ui/widgets/picture_preview.h"
+#include "host/java_registry.h"
+#include "platform/mellix/mellix.h"
 #include "platform/image_pick.h"
 
 namespace {
@@ -34,6 +37,7 @@ class FeedbackDialogTest : public ui_test::UiTest {
   }
   void TearDown() override {
     service.reset();
+    engine::java::JavaRegistry::instance().clear();
     UiTest::TearDown();
   }
 
@@ -211,6 +215,13 @@ TEST_F(FeedbackDialogTest, PicturesComeFromThePickersFolderUpToTheMaximum) {
   engine::ui::ListView* list = findChildById<engine::ui::ListView>(dialog.get(), "pic_list");
   ASSERT_NE(list, nullptr);
   ASSERT_NE(dialog->getAddPictureButton(), nullptr);
+  int picks = 0;
+  engine::java::JavaRegistry::instance().define(mellix::kJavaClass, "pickImage", "()V", [&picks](const auto&) {
+    ++picks;
+    return engine::java::JValue{};
+  });
+  h().tapNode(dialog->getAddPictureButton());
+  EXPECT_EQ(picks, 1) << "the add-picture button asks the Java side";
 
   // Refused, with a log line, and never deleted: outside the folder, missing, too large.
   const std::string outside = write(h().writablePath("elsewhere.png"), "mine");
@@ -232,6 +243,13 @@ TEST_F(FeedbackDialogTest, PicturesComeFromThePickersFolderUpToTheMaximum) {
   EXPECT_EQ(dialog->getAddPictureButton(), nullptr);
   EXPECT_EQ(list->getItems().size(), 3u);
   EXPECT_EQ(list->getItems().front(), dialog->getPictures().back()) << "newest first";
+
+  h().tapNode(dialog->getPictures().back()->getContent());
+  h().advance(0.2f);
+  const auto isPreview = [](engine::Node* n) { return dynamic_cast<zorva::PictureView*>(n) != nullptr; };
+  ASSERT_EQ(h().findAll(isPreview).size(), 1u) << "a thumbnail opens its preview";
+  static_cast<zorva::PictureView*>(h().findAll(isPreview)[0])->dismiss();
+  h().advance(0.5f);
 
   h().tapNode(findChildById<FlatButton>(dialog->getPictures().front(), "delete_btn"));
   ASSERT_EQ(dialog->getPictures().size(), 2u);
