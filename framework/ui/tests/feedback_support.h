@@ -101,12 +101,12 @@ class FeedbackService {
  private:
   static std::string text(const Request& r) { return std::string(r.body.bytes(), r.body.bytes() + r.body.size()); }
 
-  // The file part's bytes of a multipart body: after the part's blank line, up to the next
-  // boundary line.
-  static std::string filePart(const std::string& body) {
-    const size_t part = body.find("name=\"file\"");
-    if (part == std::string::npos) return {};
-    const size_t start = body.find("\r\n\r\n", part);
+  // The file's bytes in a multipart body: after the blank line that ends its headers, up to the
+  // next boundary line.
+  static std::string fileBytes(const std::string& body) {
+    const size_t field = body.find("name=\"file\"");
+    if (field == std::string::npos) return {};
+    const size_t start = body.find("\r\n\r\n", field);
     const size_t end = body.find("\r\n--", start);
     if (start == std::string::npos || end == std::string::npos) return {};
     return body.substr(start + 4, end - start - 4);
@@ -135,7 +135,7 @@ class FeedbackService {
     }
     if (what == "upload") {
       if (body.find(kToken) == std::string::npos) return Reply(403, "no token");
-      const std::string md5 = zorva::computeMD5Hex(filePart(body));
+      const std::string md5 = zorva::computeMD5Hex(fileBytes(body));
       stored_.insert(md5);
       return Reply(200, json{{"ret", 0}, {"data", {{"url", "https://cdn.example/" + md5}}}}.dump());
     }
