@@ -6,6 +6,7 @@
 #include "framework/ui/button/click_sound.h"
 #include "framework/ui/dialog/factories.h"
 #include "game/dialogs/account_dialogs.h"
+#include "framework/ui/feedback/rate_us_dialog.h"
 #include "game/dialogs/buy_virtual_item_dialog.h"
 #include "game/dialogs/game_play_flow.h"
 #include "game/dialogs/home_scene_hook.h"
@@ -21,6 +22,7 @@
 #include "game/progression/map_host.h"
 #include "game/social/account_store.h"
 #include "game/social/deeplink_helper.h"
+#include "game/social/ad_manager.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -79,4 +81,5 @@ void installGameHooks() {
   AccountStore::setSignInFailureOpener([] { zorva::show<SignInFailedDialog>(); });
   DeeplinkHelper::setStoreLinkOpener([] { zorva::show<PushUpdateDialog>(); });
   DeeplinkHelper::setRedeemHandler([](const std::string& token) { RedeemStore::shared()->redeemToken(token); });
+  zorva::RateUsDialog::setStoreJumpHook([] { AdManager::shared()->setJumpToStoreToRate(); });
 }

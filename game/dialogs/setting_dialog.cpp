@@ -24,7 +24,8 @@
 #include "game/dialogs/message_dialogs.h"
 #include "game/dialogs/switcher.h"
 #include "game/social/account_store.h"
-#include "game/social/feedback_dialog.h"
+#include "framework/ui/feedback/feedback_dialog.h"
+#include "game/dialogs/feedback_helper.h"
 #include "platform/stats.h"
 
 namespace {

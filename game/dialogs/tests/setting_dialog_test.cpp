@@ -17,7 +17,8 @@
 #include "game/dialogs/account_dialogs.h"
 #include "game/dialogs/language_dialog.h"
 #include "game/dialogs/switcher.h"
-#include "game/social/feedback_dialog.h"
+#include "framework/ui/feedback/feedback_dialog.h"
+#include "game/dialogs/feedback_helper.h"
 #include "settings_support.h"
 
 namespace {

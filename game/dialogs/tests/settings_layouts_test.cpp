@@ -46,7 +46,6 @@ TEST_F(SettingsLayoutsTest, EveryLayoutHoldsTheIdsItsDialogUses) {
        {"desc", "btn_close", "btn_fb", "btn_google"}},
       {"layout/sign_out_dialog.xml", nullptr, {"btn_close", "btn_sign_out"}},
       {"layout/delete_data_dialog.xml", nullptr, {"label_title", "label_content", "btn_yes", "btn_cancel"}},
-      {"layout/feedback_dialog.xml", nullptr, {"btn_close"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
