@@ -13,7 +13,10 @@
 #include "game/dialogs/done_dialog.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
+#include "app/settings.h"
+#include "game/modes/flip_enter_dialog.h"
 #include "game/modes/flip_tile.h"
+#include "game/play/game_scene.h"
 #include "game/play/game_tool_button.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
@@ -150,6 +153,78 @@ TEST_F(FlipSceneTest, RestartKeepsTheBoardAndGiveUpReturnsToTheChapterMap) {
   again->giveUp();
   ASSERT_TRUE(h.runUntil([&] { return dynamic_cast<JigsawScene*>(h.runningScene()) != nullptr; }));
   EXPECT_FALSE(puzzle->isFinished());
+}
+
+// The play route over the seventh level, the first one the offer is made for, with the remote
+// switch as given.
+class FlipOfferTest : public FlipSceneTest {
+ protected:
+  void TearDown() override {
+    Puzzle::setFlipRoute(nullptr);
+    FlipSceneTest::TearDown();
+  }
+  Puzzle* seventhLevel(int flipSwitch) {
+    engine::java::DesktopJavaConfig config = engine::java::DesktopJavaConfig::standard();
+    config.intConfig["flip_open_switch"] = flipSwitch;
+    engine::java::DesktopJavaSide(config).install();
+    Puzzle::setTutorialSceneMaker(nullptr);
+    Puzzle::setFlipRoute(&FlipEnterDialog::offerBefore);
+    WorldData* world = WorldManager::shared()->getWorlds().front();
+    for (int i = 0; i < 6; ++i) UserData::shared()->saveFinished(world->getPuzzle(i), 3, nullptr, false);
+    Puzzle* p = world->getPuzzle(6);
+    EXPECT_EQ(UserData::shared()->getCurrentPuzzle(), p);
+    return p;
+  }
+};
+
+TEST_F(FlipOfferTest, TheOfferLeadsFromPlayToTheLevelCompleteDialogAndIsNotMadeTwice) {
+  Puzzle* p = seventhLevel(1);
+  p->startPlay();
+  FlipEnterDialog* offer = open<FlipEnterDialog>();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(analytics.named("Flip_popup_show").size(), 1u);
+  // The demo turns its cards down after 1.2 s.
+  h.advance(1.5f);
+  EXPECT_FALSE(offer->demoTile(0)->isFaceUp());
+  tapButton("btn_play", offer);
+  FlipGameScene* f = nullptr;
+  ASSERT_TRUE(h.runUntil([&] {
+    f = FlipGameScene::getCurrent();
+    return f && f->tileAt(0);
+  }));
+  EXPECT_EQ(f->getPuzzle(), p);
+  startEarly(f);
+  for (const std::vector<int>& cells : pairs(f)) {
+    tapCell(f, cells[0]);
+    tapCell(f, cells[1]);
+    h.step(30);
+  }
+  ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 6));
+  EXPECT_TRUE(p->isFinished());
+}
+
+TEST_F(FlipOfferTest, AnAcceptedOfferStartsAtOnceNextTimeAndSkipOrTheSwitchOffPlaysTheLevel) {
+  Puzzle* p = seventhLevel(1);
+  Settings::set(Settings::kLastFlipChoosePuzzleIndex, p->getGlobalIndex());
+  p->startPlay();
+  ASSERT_TRUE(h.runUntil([&] { return FlipGameScene::getCurrent() != nullptr; }));
+
+  Settings::set(Settings::kLastFlipChoosePuzzleIndex, -1);
+  h.runScene(engine::Scene::create());
+  p->startPlay();
+  FlipEnterDialog* offer = open<FlipEnterDialog>();
+  ASSERT_NE(offer, nullptr);
+  h.advance(0.5f);
+  tapButton("btn_skip", offer);
+  ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+  EXPECT_EQ(Settings::getInt(Settings::kLastFlipSkipPuzzleIndex, -1), p->getGlobalIndex());
+
+  Settings::set(Settings::kLastFlipSkipPuzzleIndex, -1);
+  seventhLevel(0);
+  h.runScene(engine::Scene::create());
+  p->startPlay();
+  EXPECT_EQ(open<FlipEnterDialog>(), nullptr);
+  ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
 }
 
 }  // namespace
