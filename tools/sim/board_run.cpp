@@ -20,10 +20,12 @@
 #include "framework/ui/dialog/dialog_base.h"
 #include "game/play/game_scene.h"
 #include "game/play/level_check.h"
+#include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
 #include "app/launch/game_hooks.h"
+#include "tools/sim/flip_bot.h"
 #include "tools/sim/tool_bot.h"
 #include "tools/sim/tutorial_bot.h"
 
@@ -144,6 +146,10 @@ class Sim {
             journal_.write("tool", body);
           },
           [this](const engine::Vec2& p) { tapWorld(p); });
+    if (o.flip)
+      flip_ = std::make_unique<FlipBot>(
+          o.seed ^ 0x165667b1u, [this](const char* ev, json body) { journal_.write(ev, std::move(body)); },
+          [this](const engine::Vec2& p) { tapWorld(p); });
   }
 
   void setDialogBot(DialogBot* bot) { dialogs_ = bot; }
@@ -187,6 +193,11 @@ class Sim {
     json failed;  // the level as it stood when it failed, while a revive is open
     while (now() < budget) {
       frame();
+      if (flip_ && flip_->frame(now())) continue;
+      if (FlipBot::Result r; flip_ && flip_->takeResult(r)) {
+        finishFlip(r);
+        return true;
+      }
       GameScene* current = GameScene::getCurrent();
       if (!g) {
         if (!current || current->getPuzzle() != puzzle || !current->play() || current->play()->board().cols() == 0)
@@ -287,6 +298,14 @@ class Sim {
     if (won) ++won_;
   }
 
+  // A flip game played for the level: it counts as the level's play.
+  void finishFlip(const FlipBot::Result& r) {
+    std::printf("level %d flip won=%s score=%d stars=%d time_left=%.1f\n", r.level, r.won ? "yes" : "no", r.score,
+                r.stars, r.timeLeft);
+    ++played_;
+    if (r.won) ++won_;
+  }
+
   void finishLost(int level, const json& at) {
     journal_.write("level_end", {{"level", level},
                                  {"won", false},
@@ -307,6 +326,8 @@ class Sim {
     const double budget = now() + kResultBudget;
     while (now() < budget) {
       frame();
+      // The next level's flip offer: the level is played from its start, offer and all.
+      if (flip_ && FlipBot::offerOpen()) return UserData::shared()->getCurrentPuzzle();
       if (dialogs_->dialogOpen()) continue;
       engine::Scene* running = engine::Director::getInstance()->getRunningScene();
       if (!running || running->isTransition()) continue;
@@ -344,6 +365,7 @@ class Sim {
   Journal& journal_;
   RandomSource botRng_;
   std::unique_ptr<ToolBot> tools_;
+  std::unique_ptr<FlipBot> flip_;
   engine::Scene* lastScene_ = nullptr;
   DialogBot* dialogs_ = nullptr;
   TutorialBot tutorial_;
@@ -379,6 +401,7 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   ads.install();
   // The game's seams and element types (the board's tool buttons), as the launch installs them.
   installGameHooks();
+  if (opt.flip) FlipBot::enable();
 
   engine::glue::GlueConfig config;
   config.frameSize = kFrame;

@@ -9,7 +9,7 @@
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
 //     the dialogs of each level's end to the next level (dialog_bot.h)
 //     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR] [--tools yes]
-//     [--videos yes|no] [--revive video|coins|no] [--pause]
+//     [--flip yes] [--videos yes|no] [--revive video|coins|no] [--pause]
 //
 // The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
 // "scene" {name}, "level_start" {level, cols, rows, time, grid}, "tap" {cell},
@@ -21,7 +21,9 @@
 // the change, way}, "item" {type, count after the change, way}, "ad" {unit, request: its number
 // in the run, outcome: "rewarded" or "not rewarded"}, "pause" {}, "map_play" {level}: the
 // chapter map's play; with --tools yes, "tool" {tool: "hints", "refresh" or "wand", used (an
-// item was spent), count held after, grid once its effect has shown}. A grid lists its rows from
+// item was spent), count held after, grid once its effect has shown}; with --flip yes,
+// "flip_offer" {answer}, "flip_start" {level, cols, rows, time, faces}, "flip_turn" {cell, face}
+// and "flip_end" {won, score, stars, time_left} (flip_bot.h). A grid lists its rows from
 // the bottom, each cell's face, 0 for empty and -1 for a barrier.
 #include <algorithm>
 #include <cstdio>
@@ -174,6 +176,8 @@ int main(int argc, char** argv) {
       boardOptions.journal = argv[++i];
     } else if (arg == "--tools" && i + 1 < argc) {
       boardOptions.tools = std::string(argv[++i]) == "yes";
+    } else if (arg == "--flip" && i + 1 < argc) {
+      boardOptions.flip = std::string(argv[++i]) == "yes";
     } else if (arg == "--videos" && i + 1 < argc && (std::string(argv[i + 1]) == "yes" || std::string(argv[i + 1]) == "no")) {
       boardOptions.dialogs.videos = std::string(argv[++i]) == "yes";
     } else if (arg == "--revive" && i + 1 < argc && parseRevive(argv[i + 1], boardOptions.dialogs.revive)) {
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr,
                    "usage: game-sim [--check-levels [--assets DIR] [--seconds-per-pair S]]\n"
                    "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
-                   "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n");
+                   "                [--tools yes] [--flip yes] [--videos yes|no] [--revive video|coins|no] [--pause]\n");
       return 2;
     }
   }

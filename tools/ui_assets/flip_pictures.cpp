@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/sounds.h"
 #include "tools/ui_assets/popup_pictures.h"
 
 namespace ui_assets {
@@ -40,6 +41,10 @@ std::vector<std::pair<std::string, Picture>> flipPngs() {
   };
   for (int n = 1; n <= 60; ++n) out.emplace_back("flip_tile/img_" + std::to_string(n) + ".png", face(n));
   return out;
+}
+
+std::vector<std::string> flipSounds() {
+  return {Sounds::kEffectFiles[Sounds::kTileFlip], Sounds::kEffectFiles[Sounds::kFlipModeBoard]};
 }
 
 }  // namespace ui_assets

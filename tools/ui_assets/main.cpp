@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
   const std::string quiet = tools::silence();
   for (const std::string& rel : ui_assets::rewardSounds())
     ok = (check ? tools::sameText(root + rel, quiet) : tools::writeText(root + rel, quiet)) && ok;
+  for (const std::string& rel : ui_assets::flipSounds())
+    ok = (check ? tools::sameText(root + rel, quiet) : tools::writeText(root + rel, quiet)) && ok;
   for (const auto& [rel, text] : ui_assets::popupTexts())
     ok = (check ? tools::sameText(root + rel, text) : tools::writeText(root + rel, text)) && ok;
   return ok ? 0 : 1;
