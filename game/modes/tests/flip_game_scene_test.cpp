@@ -155,6 +155,33 @@ TEST_F(FlipSceneTest, RestartKeepsTheBoardAndGiveUpReturnsToTheChapterMap) {
   EXPECT_FALSE(puzzle->isFinished());
 }
 
+TEST_F(FlipSceneTest, ACardKeepsItsCoverMarksAndADismissalGoesOneSecondAfterItsDelay) {
+  FlipTile* t = zorva::make<FlipTile>(scene, 6, 95.f);
+  ASSERT_NE(t, nullptr);
+  t->flip(true, false);  // already up: nothing runs
+  EXPECT_EQ(t->runningActionCount(), 0u);
+  t->flip(false, true);
+  h.advance(0.2f);
+  EXPECT_FALSE(t->isKnown());
+  ASSERT_NE(t->shownCover(), nullptr);
+  t->flip(true, false);
+  t->flip(false, false);
+  h.advance(0.2f);
+  EXPECT_TRUE(t->isKnown());
+  t->flip(true, false);
+  t->flip(false, true);  // a later hint keeps the seen mark
+  h.advance(0.2f);
+  EXPECT_TRUE(t->isKnown());
+  t->retain();
+  t->dismiss(0.5f, nullptr);
+  t->dismiss(0.2f, nullptr);  // a smaller delay is ignored
+  h.advance(1.4f);
+  EXPECT_NE(t->getParent(), nullptr);
+  h.advance(0.2f);
+  EXPECT_EQ(t->getParent(), nullptr);
+  t->release();
+}
+
 // The play route over the seventh level, the first one the offer is made for, with the remote
 // switch as given.
 class FlipOfferTest : public FlipSceneTest {
