@@ -9,6 +9,8 @@
 #include "game/dialogs/game_play_flow.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/modes/how_to_play_dialog.h"
+#include "game/modes/flip_game_scene.h"
+#include "game/modes/flip_how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/social/account_store.h"
@@ -57,5 +59,8 @@ void installGameHooks() {
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
-  MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* { return zorva::show<HowToPlayDialog>(); });
+  MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* {
+    if (FlipGameScene::getCurrent()) return zorva::show<FlipHowToPlayDialog>();
+    return zorva::show<HowToPlayDialog>();
+  });
 }

@@ -12,11 +12,6 @@ class Puzzle;
 
 class FlipEnterDialog : public PopupBase {
  public:
-  static constexpr int kDemoCols = 4, kDemoRows = 3;
-  static constexpr float kDemoPitchX = 95, kDemoPitchY = 97.2f;
-  // One demo cycle: down, the unequal pair, back, the equal pair, gone, back again.
-  static constexpr float kCycleSeconds = 8.0f;
-
   std::string typeName() const override { return "FlipEnterDialog"; }
 
   // The route of the play start: offers the flip game for the player's current puzzle when the
@@ -34,11 +29,6 @@ class FlipEnterDialog : public PopupBase {
   FlipTile* demoTile(int index) const { return demoTiles_.at(static_cast<size_t>(index)); }
 
  private:
-  void initTiles();
-  void runDemo();
-  engine::Vec2 tilePosition(int index) const;
-
   engine::Node* tileArea_ = nullptr;
-  std::vector<FlipTile*> demoTiles_;
-  std::vector<int> resetCells_;
+  std::vector<FlipTile*> demoTiles_;  // held by the tile area
 };

@@ -15,6 +15,7 @@
 #include "game/dialogs/tests/dialog_support.h"
 #include "app/settings.h"
 #include "game/modes/flip_enter_dialog.h"
+#include "game/modes/flip_how_to_play_dialog.h"
 #include "game/modes/flip_tile.h"
 #include "game/play/game_scene.h"
 #include "game/play/game_tool_button.h"
@@ -133,6 +134,35 @@ TEST_F(FlipSceneTest, TheBackKeyMidTurnPausesTheClockAndTheTurnStillEnds) {
   h.advance(1);
   EXPECT_EQ(countOf<MenuDialog>(), 0);
   EXPECT_LT(f->gameState()->timeLeft, left);
+}
+
+TEST_F(FlipSceneTest, ThePauseMenuOpensTheFlipHowToPlayAndItsDemoPlaysInEightSecondCycles) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  startEarly(f);
+  f->showMenuDialog();
+  MenuDialog* menu = open<MenuDialog>();
+  ASSERT_NE(menu, nullptr);
+  h.advance(0.5f);
+  tapButton("btn_tutorial", menu);
+  FlipHowToPlayDialog* how = open<FlipHowToPlayDialog>();
+  ASSERT_NE(how, nullptr);
+  // 1.2 s: all down; 4.2 s: cells 5 and 6 go back, seen; 7.1 s: 5 and 10 leave; 8.0 s: back.
+  h.advance(1.4f);
+  for (int c = 0; c < 12; ++c) EXPECT_FALSE(how->demoTile(c)->isFaceUp()) << c;
+  h.advance(2.1f);
+  EXPECT_TRUE(how->demoTile(5)->isFaceUp());
+  EXPECT_TRUE(how->demoTile(6)->isFaceUp());
+  h.advance(1.0f);
+  EXPECT_FALSE(how->demoTile(6)->isFaceUp());
+  EXPECT_TRUE(how->demoTile(6)->isKnown());
+  h.advance(3.6f);
+  for (int c : {5, 6, 10}) {
+    EXPECT_FALSE(how->demoTile(c)->isFaceUp()) << c;
+    EXPECT_FALSE(how->demoTile(c)->isKnown()) << c;
+  }
+  h.tapNode(h.find("btn_close", how));
+  EXPECT_TRUE(how->isDismissing());
 }
 
 TEST_F(FlipSceneTest, RestartKeepsTheBoardAndGiveUpReturnsToTheChapterMap) {
