@@ -16,6 +16,8 @@
 #include "game/dialogs/turntable_dialog.h"
 #include "game/dialogs/update_dialogs.h"
 #include "game/modes/how_to_play_dialog.h"
+#include "game/modes/flip_game_scene.h"
+#include "game/modes/flip_how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/progression/redeem_store.h"
@@ -72,7 +74,10 @@ void installGameHooks() {
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
   RedeemStore::setMessenger([](const std::string& text) { zorva::show<ConfirmDialog>(text); });
-  MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* { return zorva::show<HowToPlayDialog>(); });
+  MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* {
+    if (FlipGameScene::getCurrent()) return zorva::show<FlipHowToPlayDialog>();
+    return zorva::show<HowToPlayDialog>();
+  });
   // The chapter map goes home to a fresh home scene; its prompts come with their own screens.
   MapHost map;
   map.makeHomeScene = []() -> engine::Scene* { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); };

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/launch/app_delegate.h"
@@ -119,8 +123,11 @@ class HomeSceneTest : public ::testing::Test {
     h().advance(1);  // the opening has run
   }
   // The server offers an update whose one button puts it off.
-  void serveUpdateMessage() {
-    h().http().on("GET", "/api/checkUpdate", [](const engine::test::Request&) {
+  // With `held`, the answer waits (on the server's thread) until the flag is set, so a test decides
+  // that it comes after the start, whatever the machine's speed.
+  void serveUpdateMessage(std::shared_ptr<std::atomic<bool>> held = nullptr) {
+    h().http().on("GET", "/api/checkUpdate", [held](const engine::test::Request&) {
+      for (int i = 0; held && !*held && i < 2000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       const nlohmann::json message = {{"title", "New"}, {"msg", "A new version"},
                                       {"buttons", {{{"title", "Later"}, {"action", "cancel"}}}}};
       return engine::test::Reply(200, nlohmann::json{{"result", message}}.dump());
@@ -251,14 +258,15 @@ TEST_F(HomeSceneTest, AnUpdateAnswerThatIsThereAtTheStartIsOfferedBeforeTheConte
 }
 
 TEST_F(HomeSceneTest, AnUpdateAnswerAfterTheStartComesOnTheRunningSceneAndStartsNothingAgain) {
-  serveUpdateMessage();
-  h().http().setDelay("/api/checkUpdate", 200);
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  serveUpdateMessage(release);
   returningPlayer();
   launch();
   // The start does not wait for the answer: the content comes at 3 s.
   h().advance(3.2f);
   ASSERT_NE(home()->getContentNode(), nullptr);
   EXPECT_EQ(notificationRequests(), 1);
+  *release = true;
   ASSERT_TRUE(h().runUntil([this] { return popup<UpdateDialog>() != nullptr; }));
   h().advance(0.5f);
   tapOfferButton(popup<UpdateDialog>());

@@ -1,7 +1,5 @@
 #include "game/dialogs/feedback_helper.h"
 
-#include "game/dialogs/message_dialogs.h"
-
 #include <cstdio>
 
 #include "app/settings.h"
@@ -11,6 +9,7 @@
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/widgets/waiting_overlay.h"
+#include "game/dialogs/message_dialogs.h"
 #include "game/play/user_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/social/account_store.h"

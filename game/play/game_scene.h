@@ -74,6 +74,10 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void saveFailed() override;
   void reportFailEvent(std::string reason) override;
 
+  // The item store and the puzzle's stored tool counts, as play spends and counts tools (the
+  // flip scene plays on them too).
+  static std::unique_ptr<PlayServices> makeStoreServices(Puzzle* puzzle);
+
   // ---- The scene's operations
   virtual void showMenuDialog();
   // Makes the level's tile skin active before its tiles are made: the skin the change tool
@@ -209,7 +213,6 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void initTimerProgress();
   void initMenu();
   void initToolButtons();
-  static std::unique_ptr<PlayServices> makeStoreServices(Puzzle* puzzle);
   void initProgressBar();
   void showMatchLightAnim(TileSprite* t1, TileSprite* t2);
   void drawStars(const ConnectPath& path);

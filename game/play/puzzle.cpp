@@ -53,6 +53,7 @@ bool Puzzle::isLocked() const {
 
 namespace {
 Puzzle::TutorialSceneMaker g_tutorialMaker = nullptr;
+Puzzle::FlipRoute g_flipRoute = nullptr;
 
 bool isTutorialIndex(int g) { return (g >= 0 && g <= 5) || g == 11 || g == 17 || g == 21; }
 }  // namespace
@@ -119,6 +120,7 @@ void from_json(const nlohmann::json& value, Puzzle& puzzle) {
 }
 
 void Puzzle::setTutorialSceneMaker(TutorialSceneMaker maker) { g_tutorialMaker = maker; }
+void Puzzle::setFlipRoute(FlipRoute route) { g_flipRoute = route; }
 
 void Puzzle::startPlay() {
   bool ok = getData() != nullptr;
@@ -132,6 +134,7 @@ void Puzzle::startPlay() {
     engine::log("[Puzzle] level %d cannot be started: its record did not load", getLevel());
     return;
   }
+  if (g_flipRoute && !GameScene::getCurrent() && !needShowTutorial() && g_flipRoute(this)) return;
   const char* transition = GameScene::getCurrent() ? "trans/game_to_game" : "trans/jigsaw_to_game";
   if (g_tutorialMaker && getWorld() && needShowTutorial()) {
     if (GameScene* scene = g_tutorialMaker(this, false)) {

@@ -63,6 +63,12 @@ class Puzzle : public engine::Ref {
   // tutorial level starts as a plain board scene.
   using TutorialSceneMaker = GameScene* (*)(Puzzle* puzzle, bool isRestart);
   static void setTutorialSceneMaker(TutorialSceneMaker maker);
+  // The memory flip mode's offer also lives above: a route that answers true when it took the
+  // start over (it offered or started a flip game for this puzzle). It is asked only when no
+  // board scene runs and the level needs no tutorial. None is installed by default: whoever
+  // offers the mode on the play route installs it.
+  using FlipRoute = bool (*)(Puzzle* puzzle);
+  static void setFlipRoute(FlipRoute route);
 
   // Loads the record unless it is held already (variant first, then the package); the callback,
   // when set, hears whether a record is held. Synchronous.

@@ -19,8 +19,10 @@
 #include "framework/ui/dialog/dialog_base.h"
 #include "game/play/game_scene.h"
 #include "game/play/level_check.h"
+#include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "tools/sim/sim_host.h"
+#include "tools/sim/flip_bot.h"
 #include "tools/sim/tool_bot.h"
 #include "tools/sim/tutorial_bot.h"
 #include "tools/sim/reward_bot.h"
@@ -143,6 +145,10 @@ class Sim {
             journal_.write("tool", body);
           },
           [this](const engine::Vec2& p) { tapWorld(p); });
+    if (o.flip)
+      flip_ = std::make_unique<FlipBot>(
+          o.seed ^ 0x165667b1u, [this](const char* ev, json body) { journal_.write(ev, std::move(body)); },
+          [this](const engine::Vec2& p) { tapWorld(p); });
   }
 
   void setDialogBot(DialogBot* bot) { dialogs_ = bot; }
@@ -198,6 +204,11 @@ class Sim {
     json failed;  // the level as it stood when it failed, while a revive is open
     while (now() < budget) {
       frame();
+      if (flip_ && flip_->frame(now())) continue;
+      if (FlipBot::Result r; flip_ && flip_->takeResult(r)) {
+        finishFlip(r);
+        return true;
+      }
       GameScene* current = GameScene::getCurrent();
       if (!g) {
         if (!current || (puzzle && current->getPuzzle() != puzzle) || !current->play() ||
@@ -306,6 +317,14 @@ class Sim {
     }
   }
 
+  // A flip game played for the level: it counts as the level's play.
+  void finishFlip(const FlipBot::Result& r) {
+    std::printf("level %d flip won=%s score=%d stars=%d time_left=%.1f\n", r.level, r.won ? "yes" : "no", r.score,
+                r.stars, r.timeLeft);
+    ++played_;
+    if (r.won) ++won_;
+  }
+
   void finishLost(int level, const json& at) {
     journal_.write("level_end", {{"level", level},
                                  {"won", false},
@@ -326,6 +345,8 @@ class Sim {
     const double budget = now() + kResultBudget;
     while (now() < budget) {
       frame();
+      // The next level's flip offer: the level is played from its start, offer and all.
+      if (flip_ && FlipBot::offerOpen()) return UserData::shared()->getCurrentPuzzle();
       if (dialogs_->dialogOpen()) continue;
       engine::Scene* running = engine::Director::getInstance()->getRunningScene();
       if (!running || running->isTransition()) continue;
@@ -363,6 +384,7 @@ class Sim {
   Journal& journal_;
   RandomSource botRng_;
   std::unique_ptr<ToolBot> tools_;
+  std::unique_ptr<FlipBot> flip_;
   engine::Scene* lastScene_ = nullptr;
   DialogBot* dialogs_ = nullptr;
   TutorialBot tutorial_;
@@ -419,6 +441,7 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   const SimHost host(opt.dialogs.ads);
   // The game's seams and element types (the board's tool buttons), as the launch installs them.
   installGameHooks();
+  if (opt.flip) FlipBot::enable();
 
   engine::glue::GlueConfig config;
   config.frameSize = kFrame;

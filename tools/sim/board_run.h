@@ -19,6 +19,7 @@ struct BoardRunOptions {
   float frameTime = 1.f / 60;
   std::string journal;  // empty: none
   bool tools = false;   // the bot uses the tools (tool_bot.h)
+  bool flip = false;    // the flip offer is made and taken (flip_bot.h)
   // How the dialogs around each level are answered; a won level goes on through its result
   // dialog to the next level's board.
   DialogBotOptions dialogs;

@@ -11,7 +11,7 @@
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
 //     the dialogs of each level's end to the next level (dialog_bot.h)
 //     [--seed S] [--journal FILE] [--seconds-per-pair S] [--assets DIR] [--tools yes]
-//     [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]
+//     [--flip yes] [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]
 //     [--ad-answer completed|closed|failed|none|unready]: how every rewarded video ends
 //
 // The journal holds one JSON object per line, each with "t" (virtual seconds) and "ev":
@@ -24,7 +24,9 @@
 // the change, way}, "item" {type, count after the change, way}, "ad" {unit, request: its number
 // in the run, outcome: "rewarded" or "not rewarded"}, "pause" {}, "map_play" {level}: the
 // chapter map's play; with --tools yes, "tool" {tool: "hints", "refresh" or "wand", used (an
-// item was spent), count held after, grid once its effect has shown}. A grid lists its rows from
+// item was spent), count held after, grid once its effect has shown}; with --flip yes,
+// "flip_offer" {answer}, "flip_start" {level, cols, rows, time, faces}, "flip_turn" {cell, face}
+// and "flip_end" {won, score, stars, time_left} (flip_bot.h). A grid lists its rows from
 // the bottom, each cell's face, 0 for empty and -1 for a barrier.
 #include <algorithm>
 #include <cstdio>
@@ -180,6 +182,8 @@ int main(int argc, char** argv) {
       boardOptions.journal = launch.journal = argv[++i];
     } else if (arg == "--tools" && hasValue) {
       boardOptions.tools = std::string(argv[++i]) == "yes";
+    } else if (arg == "--flip" && hasValue) {
+      boardOptions.flip = std::string(argv[++i]) == "yes";
     } else if (arg == "--videos" && hasValue && (std::string(argv[i + 1]) == "yes" || std::string(argv[i + 1]) == "no")) {
       boardOptions.dialogs.videos = std::string(argv[++i]) == "yes";
     } else if (arg == "--revive" && hasValue && parseRevive(argv[i + 1], boardOptions.dialogs.revive)) {
@@ -213,7 +217,7 @@ int main(int argc, char** argv) {
                  "                [--link URL [--link-at S]] [--sign-in google|facebook|apple]\n"
                  "       game-sim --check-levels [--assets DIR] [--seconds-per-pair S]\n"
                  "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
-                 "                [--tools yes] [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]\n"
+                 "                [--tools yes] [--flip yes] [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]\n"
                  "                [--ad-answer completed|closed|failed|none|unready]\n");
     return 2;
   }

@@ -1,7 +1,8 @@
 // Writes the framework's own small pictures kept under assets/: the alert badge's dot, and the
 // name bubble with its arrow; and the game's popup panel and coin counter pictures
 // (popup_pictures.cpp); the reward dialogs' and theme gallery's pictures and sounds
-// (reward_pictures.cpp); the rate-us stars (rate_pictures.cpp). They are flat placeholders, but real pictures of their true sizes.
+// (reward_pictures.cpp); the rate-us stars (rate_pictures.cpp); the memory flip mode's tiles
+// (flip_pictures.cpp). They are flat placeholders, but real pictures of their true sizes.
 //
 //   ui_assets <assets folder>           writes the files (they are kept in the repository)
 //   ui_assets --check <assets folder>   answers 1 when a kept picture differs from what it would write
@@ -14,6 +15,7 @@
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
 #include "tools/common/webp_picture.h"
+#include "tools/ui_assets/flip_pictures.h"
 #include "tools/ui_assets/popup_pictures.h"
 #include "tools/ui_assets/rate_pictures.h"
 #include "tools/ui_assets/reward_pictures.h"
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
   for (auto& entry : ui_assets::rewardPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::spinPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::ratePngs()) pictures.push_back(std::move(entry));
+  for (auto& entry : ui_assets::flipPngs()) pictures.push_back(std::move(entry));
   bool ok = true;
   const auto makeFolder = [&](const std::string& rel) {
     std::error_code ec;
@@ -94,6 +97,8 @@ int main(int argc, char** argv) {
   }
   const std::string quiet = tools::silence();
   for (const std::string& rel : ui_assets::rewardSounds())
+    ok = (check ? tools::sameText(root + rel, quiet) : tools::writeText(root + rel, quiet)) && ok;
+  for (const std::string& rel : ui_assets::flipSounds())
     ok = (check ? tools::sameText(root + rel, quiet) : tools::writeText(root + rel, quiet)) && ok;
   for (const auto& [rel, text] : ui_assets::popupTexts())
     ok = (check ? tools::sameText(root + rel, text) : tools::writeText(root + rel, text)) && ok;

@@ -1,0 +1,287 @@
+// The flip scene through the harness, entered the way the play route enters it and played by
+// taps at the cards' screen positions: the memorise phase and its tap zone, a won game to the
+// level-complete dialog, the time-out with its countdown and revive, the pause menu mid-turn,
+// restart and give up with the way back to the chapter map.
+#include "game/modes/flip_game_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "game/dialogs/count_down_dialog.h"
+#include "game/dialogs/done_dialog.h"
+#include "game/dialogs/menu_dialog.h"
+#include "game/dialogs/tests/dialog_support.h"
+#include "app/settings.h"
+#include "game/modes/flip_enter_dialog.h"
+#include "game/modes/flip_how_to_play_dialog.h"
+#include "game/modes/flip_tile.h"
+#include "game/play/game_scene.h"
+#include "game/play/game_tool_button.h"
+#include "game/play/user_data.h"
+#include "game/play/world_data.h"
+#include "game/progression/jigsaw_scene.h"
+
+namespace {
+
+class FlipSceneTest : public dialogs_test::DialogTest {
+ protected:
+  // The first level's flip game, once its cards are on the table.
+  FlipGameScene* enter() {
+    puzzle = WorldManager::shared()->getWorlds().front()->getPuzzle(0);
+    EXPECT_NE(puzzle, nullptr);
+    if (!puzzle) return nullptr;
+    EXPECT_TRUE(FlipGameScene::start(puzzle));
+    FlipGameScene* f = nullptr;
+    EXPECT_TRUE(h.runUntil([&] {
+      f = FlipGameScene::getCurrent();
+      return f && f->tileAt(0) != nullptr;
+    }));
+    return f;
+  }
+
+  void tapCell(FlipGameScene* f, int cell) { h.tap(f->cellCenter(cell)); }
+
+  // The cards of each face.
+  static std::vector<std::vector<int>> pairs(FlipGameScene* f) {
+    std::map<int, std::vector<int>> m;
+    const std::vector<int>& t = f->gameState()->tiles;
+    for (size_t i = 0; i < t.size(); ++i) m[t[i]].push_back(static_cast<int>(i));
+    std::vector<std::vector<int>> out;
+    for (auto& [face, cells] : m) out.push_back(cells);
+    return out;
+  }
+
+  // Past the memorise phase by a tap in the board zone.
+  void startEarly(FlipGameScene* f) {
+    tapCell(f, 0);
+    ASSERT_TRUE(f->play()->started());
+    h.step(30);
+  }
+
+  Puzzle* puzzle = nullptr;
+};
+
+TEST_F(FlipSceneTest, OnlyATapInTheBoardZoneEndsTheMemorisePhaseAndItTurnsNoCard) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->gameState()->cols * f->gameState()->rows, 8);
+  EXPECT_TRUE(f->tileAt(0)->isFaceUp());
+  h.tapNode(f->getToolButton(kHints));
+  EXPECT_FALSE(f->play()->started());
+  EXPECT_FLOAT_EQ(f->gameState()->timeLeft, 32.f);
+  tapCell(f, 3);
+  EXPECT_TRUE(f->play()->started());
+  h.step(30);
+  for (int c = 0; c < 8; ++c) EXPECT_FALSE(f->tileAt(c)->isFaceUp()) << c;
+  EXPECT_FALSE(f->tileAt(3)->isKnown());
+}
+
+TEST_F(FlipSceneTest, AWonGameIsSavedAndEndsInTheLevelCompleteDialog) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  startEarly(f);
+  for (const std::vector<int>& p : pairs(f)) {
+    tapCell(f, p[0]);
+    tapCell(f, p[1]);
+    h.step(30);
+  }
+  EXPECT_TRUE(f->play()->isWon());
+  // The win show swallows taps and the back key.
+  ASSERT_NE(f->touchShield(), nullptr);
+  h.pressBack();
+  EXPECT_EQ(open<MenuDialog>(), nullptr);
+  ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 6));
+  EXPECT_EQ(open<CountDownDialog>(), nullptr);
+  EXPECT_TRUE(puzzle->isFinished());
+  EXPECT_EQ(f->gameState()->score, 4 + 6 + 8 + 10 + static_cast<int>(f->gameState()->timeLeft));
+  EXPECT_EQ(puzzle->getStars(), 3);
+}
+
+TEST_F(FlipSceneTest, ATimeOutOpensTheCountdownOnceAndTheReviveRestoresTheWholeGame) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(h.runUntil([&] { return f->play()->started(); }, 12));
+  ASSERT_TRUE(h.runUntil([&] { return open<CountDownDialog>() != nullptr; }, 34));
+  EXPECT_TRUE(f->play()->isGameOver());
+  EXPECT_FALSE(f->play()->isWon());
+  h.advance(1);
+  EXPECT_EQ(countOf<CountDownDialog>(), 1);
+  // What the countdown calls after its rewarded video.
+  BaseGameScene::getCurrent()->revive();
+  EXPECT_FALSE(f->play()->isGameOver());
+  EXPECT_FLOAT_EQ(f->gameState()->timeLeft, 32.f);
+  EXPECT_EQ(f->gameState()->revives, 1);
+}
+
+TEST_F(FlipSceneTest, TheBackKeyMidTurnPausesTheClockAndTheTurnStillEnds) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  startEarly(f);
+  const std::vector<std::vector<int>> p = pairs(f);
+  tapCell(f, p[0][0]);
+  tapCell(f, p[1][0]);
+  h.pressBack();
+  ASSERT_NE(open<MenuDialog>(), nullptr);
+  const float left = f->gameState()->timeLeft;
+  h.advance(2);
+  EXPECT_FLOAT_EQ(f->gameState()->timeLeft, left);
+  // The unequal pair went back down behind the menu.
+  EXPECT_FALSE(f->tileAt(p[0][0])->isFaceUp());
+  EXPECT_TRUE(f->tileAt(p[0][0])->isKnown());
+  h.pressBack();
+  h.advance(1);
+  EXPECT_EQ(countOf<MenuDialog>(), 0);
+  EXPECT_LT(f->gameState()->timeLeft, left);
+}
+
+TEST_F(FlipSceneTest, ThePauseMenuOpensTheFlipHowToPlayAndItsDemoPlaysInEightSecondCycles) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  startEarly(f);
+  f->showMenuDialog();
+  MenuDialog* menu = open<MenuDialog>();
+  ASSERT_NE(menu, nullptr);
+  h.advance(0.5f);
+  tapButton("btn_tutorial", menu);
+  FlipHowToPlayDialog* how = open<FlipHowToPlayDialog>();
+  ASSERT_NE(how, nullptr);
+  // 1.2 s: all down; 4.2 s: cells 5 and 6 go back, seen; 7.1 s: 5 and 10 leave; 8.0 s: back.
+  h.advance(1.4f);
+  for (int c = 0; c < 12; ++c) EXPECT_FALSE(how->demoTile(c)->isFaceUp()) << c;
+  h.advance(2.1f);
+  EXPECT_TRUE(how->demoTile(5)->isFaceUp());
+  EXPECT_TRUE(how->demoTile(6)->isFaceUp());
+  h.advance(1.0f);
+  EXPECT_FALSE(how->demoTile(6)->isFaceUp());
+  EXPECT_TRUE(how->demoTile(6)->isKnown());
+  h.advance(3.6f);
+  for (int c : {5, 6, 10}) {
+    EXPECT_FALSE(how->demoTile(c)->isFaceUp()) << c;
+    EXPECT_FALSE(how->demoTile(c)->isKnown()) << c;
+  }
+  h.tapNode(h.find("btn_close", how));
+  EXPECT_TRUE(how->isDismissing());
+}
+
+TEST_F(FlipSceneTest, RestartKeepsTheBoardAndGiveUpReturnsToTheChapterMap) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  const int cols = f->gameState()->cols, rows = f->gameState()->rows;
+  const size_t enters = analytics.named("Game_enter").size();
+  f->restart();
+  FlipGameScene* again = nullptr;
+  ASSERT_TRUE(h.runUntil([&] {
+    again = FlipGameScene::getCurrent();
+    return again && again != f && again->tileAt(0);
+  }));
+  EXPECT_TRUE(again->isRestartScene());
+  EXPECT_EQ(again->gameState()->cols, cols);
+  EXPECT_EQ(again->gameState()->rows, rows);
+  EXPECT_EQ(analytics.named("Game_enter").size(), enters);
+  again->giveUp();
+  ASSERT_TRUE(h.runUntil([&] { return dynamic_cast<JigsawScene*>(h.runningScene()) != nullptr; }));
+  EXPECT_FALSE(puzzle->isFinished());
+}
+
+TEST_F(FlipSceneTest, ACardKeepsItsCoverMarksAndADismissalGoesOneSecondAfterItsDelay) {
+  FlipTile* t = zorva::make<FlipTile>(scene, 6, 95.f);
+  ASSERT_NE(t, nullptr);
+  t->flip(true, false);  // already up: nothing runs
+  EXPECT_EQ(t->runningActionCount(), 0u);
+  t->flip(false, true);
+  h.advance(0.2f);
+  EXPECT_FALSE(t->isKnown());
+  ASSERT_NE(t->shownCover(), nullptr);
+  t->flip(true, false);
+  t->flip(false, false);
+  h.advance(0.2f);
+  EXPECT_TRUE(t->isKnown());
+  t->flip(true, false);
+  t->flip(false, true);  // a later hint keeps the seen mark
+  h.advance(0.2f);
+  EXPECT_TRUE(t->isKnown());
+  t->retain();
+  t->dismiss(0.5f, nullptr);
+  t->dismiss(0.2f, nullptr);  // a smaller delay is ignored
+  h.advance(1.4f);
+  EXPECT_NE(t->getParent(), nullptr);
+  h.advance(0.2f);
+  EXPECT_EQ(t->getParent(), nullptr);
+  t->release();
+}
+
+// The play route over the seventh level, the first one the offer is made for, with the remote
+// switch as given.
+class FlipOfferTest : public FlipSceneTest {
+ protected:
+  void TearDown() override {
+    Puzzle::setFlipRoute(nullptr);
+    FlipSceneTest::TearDown();
+  }
+  Puzzle* seventhLevel(int flipSwitch) {
+    engine::java::DesktopJavaConfig config = engine::java::DesktopJavaConfig::standard();
+    config.intConfig["flip_open_switch"] = flipSwitch;
+    engine::java::DesktopJavaSide(config).install();
+    Puzzle::setTutorialSceneMaker(nullptr);
+    Puzzle::setFlipRoute(&FlipEnterDialog::offerBefore);
+    WorldData* world = WorldManager::shared()->getWorlds().front();
+    for (int i = 0; i < 6; ++i) UserData::shared()->saveFinished(world->getPuzzle(i), 3, nullptr, false);
+    Puzzle* p = world->getPuzzle(6);
+    EXPECT_EQ(UserData::shared()->getCurrentPuzzle(), p);
+    return p;
+  }
+};
+
+TEST_F(FlipOfferTest, TheOfferLeadsFromPlayToTheLevelCompleteDialogAndIsNotMadeTwice) {
+  Puzzle* p = seventhLevel(1);
+  p->startPlay();
+  FlipEnterDialog* offer = open<FlipEnterDialog>();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(analytics.named("Flip_popup_show").size(), 1u);
+  // The demo turns its cards down after 1.2 s.
+  h.advance(1.5f);
+  EXPECT_FALSE(offer->demoTile(0)->isFaceUp());
+  tapButton("btn_play", offer);
+  FlipGameScene* f = nullptr;
+  ASSERT_TRUE(h.runUntil([&] {
+    f = FlipGameScene::getCurrent();
+    return f && f->tileAt(0);
+  }));
+  EXPECT_EQ(f->getPuzzle(), p);
+  startEarly(f);
+  for (const std::vector<int>& cells : pairs(f)) {
+    tapCell(f, cells[0]);
+    tapCell(f, cells[1]);
+    h.step(30);
+  }
+  ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 6));
+  EXPECT_TRUE(p->isFinished());
+}
+
+TEST_F(FlipOfferTest, AnAcceptedOfferStartsAtOnceNextTimeAndSkipOrTheSwitchOffPlaysTheLevel) {
+  Puzzle* p = seventhLevel(1);
+  Settings::set(Settings::kLastFlipChoosePuzzleIndex, p->getGlobalIndex());
+  p->startPlay();
+  ASSERT_TRUE(h.runUntil([&] { return FlipGameScene::getCurrent() != nullptr; }));
+
+  Settings::set(Settings::kLastFlipChoosePuzzleIndex, -1);
+  h.runScene(engine::Scene::create());
+  p->startPlay();
+  FlipEnterDialog* offer = open<FlipEnterDialog>();
+  ASSERT_NE(offer, nullptr);
+  h.advance(0.5f);
+  tapButton("btn_skip", offer);
+  ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+  EXPECT_EQ(Settings::getInt(Settings::kLastFlipSkipPuzzleIndex, -1), p->getGlobalIndex());
+
+  Settings::set(Settings::kLastFlipSkipPuzzleIndex, -1);
+  seventhLevel(0);
+  h.runScene(engine::Scene::create());
+  p->startPlay();
+  EXPECT_EQ(open<FlipEnterDialog>(), nullptr);
+  ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+}
+
+}  // namespace
