@@ -11,6 +11,8 @@
 #include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
+#include "game/play/user_data.h"
+#include "game/progression/mini_event.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -57,5 +59,6 @@ void installGameHooks() {
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
+  MiniEventManager::setWorldIndexSource([] { return UserData::shared()->getCurWorldIndex(); });
   MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* { return zorva::show<HowToPlayDialog>(); });
 }

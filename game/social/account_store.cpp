@@ -14,6 +14,7 @@
 #include "framework/services/util/json_read.h"
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/progression/coin_manager.h"
+#include "game/progression/mini_event.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
 #include "platform/user_info_tracker.h"
@@ -259,11 +260,10 @@ void AccountStore::onSignInFailed() {
 // is shown.
 void AccountStore::showLoadingOverlay() { zorva::exp::LoadingLayer::show(0); }
 void AccountStore::removeLoadingOverlay() { zorva::exp::LoadingLayer::dismiss(); }
-// The sign-in failure dialog and the mini-event states are not built yet; until they are, these
-// do nothing.
+// The sign-in failure dialog is not built yet; until it is, this does nothing.
 void AccountStore::showSignInFailureDialog() {}
 void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) {
   UserData::shared()->sync([done](bool) { done(); });
 }
 void AccountStore::clearUserDataProgress() { UserData::shared()->clear(); }
-void AccountStore::clearMiniEventStates() {}
+void AccountStore::clearMiniEventStates() { MiniEventManager::shared()->clearData(); }
