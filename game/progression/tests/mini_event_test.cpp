@@ -24,6 +24,7 @@
 #include "framework/ui/button/flat_button.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/collect_coin_dialog.h"
+#include "game/progression/tests/event_package_fixture.h"
 
 namespace {
 
@@ -37,15 +38,10 @@ engine::test::HarnessConfig withAssets() {
   return config;
 }
 
-// A stage paying `coins` coins.
-json stage(int n, int target, int coins, int type = 0) {
-  return {{"stage", n}, {"target_count", target}, {"reward_type", type}, {"reward", {{{"type", 0}, {"count", coins}}}}};
-}
-
-json config(json stages, json ranges = json::array({{{"begin", 0}, {"end", 2}}})) {
-  return {{"start", "2023-01-01 00:00"}, {"end", "2030-01-01 00:00"}, {"reward_configs", std::move(stages)},
-          {"world_ranges", std::move(ranges)}};
-}
+using event_fixture::config;
+using event_fixture::package;
+using event_fixture::readyPackage;
+using event_fixture::stage;
 
 class MiniEventTest : public ::testing::Test {
  protected:
@@ -62,25 +58,6 @@ class MiniEventTest : public ::testing::Test {
     engine::logcap::setEcho(true);
   }
 
-  // Writes the package folder with its configuration (raw text) and returns a record for it.
-  static engine::RefPtr<EventAsset> package(int id, const std::string& text) {
-    engine::RefPtr<EventAsset> a(new EventAsset());
-    a->release();
-    a->id = id;
-    a->st = EventAsset::kReady;
-    std::filesystem::create_directories(a->getPath(""));
-    std::ofstream(a->getPath("config.json")) << text;
-    return a;
-  }
-  // Puts one ready package in the index the shared asset manager reads on first use.
-  static void readyPackage(int id, const json& cfg) {
-    package(id, cfg.dump());
-    json list = json::array({{{"id", id}, {"name", ""}, {"resource", "https://packages.example/p"}, {"st", 3}}});
-    std::filesystem::create_directories(EventAssetManager::cacheFolder());
-    const std::vector<uint8_t> bytes = json::to_msgpack(json{{"assets", list}});
-    std::ofstream(EventAssetManager::cacheFolder() + "/assets.json", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
   static MiniEventManager* m() { return MiniEventManager::shared(); }
   static void at(int stage, int count) {
     Settings::set(Settings::kMiniEventStage, stage);
