@@ -89,33 +89,39 @@ MiniEvent::MiniEvent(zorva::EventAsset* asset) : BaseGameEvent(asset) { loadData
 
 zorva::BaseEventStore* MiniEvent::getStore() const { return MiniEventManager::shared(); }
 
-void MiniEvent::loadData() {
-  if (!config_.is_object()) return;
-  if (const json* v = zorva::findMember(config_, "reward_configs"); v && v->is_array()) {
-    stages_.clear();
-    for (const json& e : *v) stages_.push_back(e.get<StageReward>());
+void MiniEvent::loadData() { readLists(config_, stages_, ranges_); }
+
+void MiniEvent::readLists(const json& config, std::vector<StageReward>& stages, std::vector<StageRange>& ranges) {
+  if (!config.is_object()) return;
+  if (const json* v = zorva::findMember(config, "reward_configs"); v && v->is_array()) {
+    stages.clear();
+    for (const json& e : *v) stages.push_back(e.get<StageReward>());
   }
-  if (const json* v = zorva::findMember(config_, "world_ranges"); v && v->is_array()) {
-    ranges_.clear();
-    for (const json& e : *v) ranges_.push_back(e.get<StageRange>());
+  if (const json* v = zorva::findMember(config, "world_ranges"); v && v->is_array()) {
+    ranges.clear();
+    for (const json& e : *v) ranges.push_back(e.get<StageRange>());
   }
 }
 
 std::string MiniEvent::validate() const {
   if (!config_.is_object()) return "no configuration";
-  if (stages_.empty()) return "no stages";
+  return checkLists(stages_, ranges_);
+}
+
+std::string MiniEvent::checkLists(const std::vector<StageReward>& stages, const std::vector<StageRange>& ranges) {
+  if (stages.empty()) return "no stages";
   std::set<int> seen;
-  for (const StageReward& s : stages_) {
-    if (s.stage <= 0 || !seen.insert(s.stage).second) return "stage " + std::to_string(s.stage) + " is not a new positive number";
-    if (s.targetCount <= 0) return "stage " + std::to_string(s.stage) + " has no positive target";
-    if (s.rewardType < 0 || s.rewardType > kMaxRewardType) return "stage " + std::to_string(s.stage) + " has an unknown reward type";
-    if (s.reward.empty() || s.reward.size() > static_cast<size_t>(kRewardSlots))
-      return "stage " + std::to_string(s.stage) + " has no reward or too many";
+  for (const StageReward& s : stages) {
+    const std::string name = "stage " + std::to_string(s.stage);
+    if (s.stage <= 0 || !seen.insert(s.stage).second) return name + " is not a new positive number";
+    if (s.targetCount <= 0) return name + " has no positive target";
+    if (s.rewardType < 0 || s.rewardType > kMaxRewardType) return name + " has an unknown reward type";
+    if (s.reward.empty() || s.reward.size() > static_cast<size_t>(kRewardSlots)) return name + " has no reward or too many";
     for (const RewardItem& item : s.reward)
       if (item.type < kCoins || item.type > kWand || item.count <= 0)
-        return "stage " + std::to_string(s.stage) + " has a reward of an unknown kind or no count";
+        return name + " has a reward of an unknown kind or no count";
   }
-  for (const StageRange& r : ranges_)
+  for (const StageRange& r : ranges)
     if (r.begin < 0 || r.end < r.begin) return "a world range is empty or negative";
   return {};
 }

@@ -61,6 +61,9 @@ class MiniEvent : public zorva::BaseGameEvent {
   // stage numbers positive and unique, targets positive, reward types in range, every reward
   // item of a known kind with a positive count, world ranges with 0 <= begin <= end.
   std::string validate() const;
+  // loadData and validate over lists of their own (the configuration reader as such).
+  static void readLists(const nlohmann::json& config, std::vector<StageReward>& stages, std::vector<StageRange>& ranges);
+  static std::string checkLists(const std::vector<StageReward>& stages, const std::vector<StageRange>& ranges);
 
   using zorva::BaseGameEvent::setState;
   void setState(int state) { BaseGameEvent::setState(static_cast<State>(state)); }
