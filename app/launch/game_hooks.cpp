@@ -22,6 +22,8 @@
 #include "game/play/puzzle.h"
 #include "game/progression/redeem_store.h"
 #include "game/progression/map_host.h"
+#include "game/play/user_data.h"
+#include "game/progression/mini_event.h"
 #include "game/social/account_store.h"
 #include "game/social/deeplink_helper.h"
 #include "game/social/ad_manager.h"
@@ -87,4 +89,5 @@ void installGameHooks() {
   DeeplinkHelper::setStoreLinkOpener([] { zorva::show<PushUpdateDialog>(); });
   DeeplinkHelper::setRedeemHandler([](const std::string& token) { RedeemStore::shared()->redeemToken(token); });
   zorva::RateUsDialog::setStoreJumpHook([] { AdManager::shared()->setJumpToStoreToRate(); });
+  MiniEventManager::setWorldIndexSource([] { return UserData::shared()->getCurWorldIndex(); });
 }

@@ -152,6 +152,9 @@ bool GameScene::init(Puzzle* puzzle, bool isRestart, GameState* state) {
   options.playQuestionSwitch = mellix::getIntConfig("play_question_switch");
   options.tutorialGlobalIndex = tutorialKind_;
   services_ = makeStoreServices(puzzle);
+  miniEvent_ = MiniEventManager::shared()->getActiveEvent();
+  if (!state) state_->setMiniEventGame(miniEvent_ && miniEvent_->isOngoing());
+  options.miniEventPresent = state_->miniEventGame;
   play_ = std::make_unique<LevelPlay>(state_.get(), rng_, this, services_.get(), options);
 
   top_ = zorva::findChildById<Node>(this, "top");
@@ -448,6 +451,7 @@ void GameScene::showTileInitAnimation() {
     s->runAction(MoveTo::create(0.2f, target));
   }
   for (Node* b : barrierLayer_->getChildren()) b->runAction(FadeIn::create(0.32f));
+  if (state_->miniEventGame) showMiniEventTileInitAnim();
   const float wait = state_->miniEventGame ? 1.0f : 0.3f;
   scheduleOnce(
       [this](float) {
@@ -655,6 +659,10 @@ void GameScene::onPairMatched(int first, int second, int sound) {
     pendingTapped_ = -1;
   }
   if (sound >= 0) Sounds::playEffect(static_cast<Sounds::EffectType>(sound));
+  if (sound == LevelPlay::kMiniEventSound && miniEvent_)
+    Sounds::playEffect(miniEvent_->getSoundEffect(MiniEvent::kSoundSpecialMatch));
+  for (int id : {first, second})
+    if (play_->board().tile(id).miniEventTile) showMiniEventTileGetAnim(toVec(metrics_.getCellCenter(play_->board().tile(id).cell)));
   for (int id : {first, second}) {
     TileSprite* s = sprite(id);
     if (!s) continue;

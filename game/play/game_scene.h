@@ -15,6 +15,7 @@
 #include "game/play/level_play.h"
 #include "game/play/metrics.h"
 #include "game/play/puzzle.h"
+#include "game/progression/mini_event.h"
 #include "game/skins/skin_manager.h"
 
 namespace engine {
@@ -101,6 +102,18 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   void onTileChanged() override;
   void createTiles();
   void showTileInitAnimation();
+
+  // ---- The running mini event's tiles (game_scene_event.cpp). The level is played during an
+  // ongoing event when the event ran as the scene was built.
+  bool isOnMiniEvent() const { return state_ && state_->miniEventGame; }
+  // Marks the board's event tiles, each flown in from the middle of the screen.
+  void showMiniEventTileInitAnim();
+  // An icon from a matched event tile's cell centre to the event counter, which counts it on
+  // arrival; nothing without a running event.
+  void showMiniEventTileGetAnim(const engine::Vec2& from);
+  void createEventHud();
+  void updateEventHudLabel();
+  engine::Node* getEventHud() const { return eventHud_; }
   virtual void showEnterAnimation();
   void createShallowTouches();
   void removeShallowTouches();
@@ -272,6 +285,9 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   bool initAnimating_ = false;
   bool mergeParticleShown_ = false;
   bool tilesBuilt_ = false;
+  engine::RefPtr<MiniEvent> miniEvent_;     // the active event as the scene was built, or none
+  engine::Node* eventHud_ = nullptr;        // under the layout's "level", made on first need
+  int eventFlights_ = 0;                    // icons in the air: the counter stays while any flies
   // The skins the change tool may still offer during this scene's life.
   std::vector<int> skinCandidates_;
 };

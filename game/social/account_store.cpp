@@ -15,6 +15,7 @@
 #include "framework/services/util/json_read.h"
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/progression/coin_manager.h"
+#include "game/progression/mini_event.h"
 #include "platform/mellix/mellix.h"
 #include "platform/quantile_manager.h"
 #include "platform/stats.h"
@@ -285,9 +286,8 @@ void AccountStore::showSignInFailureDialog() {
   else
     engine::log("[Account] no sign-in failure dialog to show");
 }
-// The mini-event states are not built yet; until they are, this does nothing.
 void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) {
   UserData::shared()->sync([done](bool) { done(); });
 }
 void AccountStore::clearUserDataProgress() { UserData::shared()->clear(); }
-void AccountStore::clearMiniEventStates() {}
+void AccountStore::clearMiniEventStates() { MiniEventManager::shared()->clearData(); }

@@ -7,6 +7,9 @@
 #include "app/settings.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/concurrency/task_pool.h"
+#include "framework/services/events/game_events.h"
+#include "framework/services/util/documents.h"
 #include "engine/scene/scene.h"
 #include "engine/test/harness.h"
 #include "framework/services/config/deployment.h"
@@ -223,8 +226,16 @@ TEST_F(AccountSignInTest, TheUsersSignOutActsOnlyOnASocialAccount) {
 TEST_F(AccountSignInTest, DeletingTheDataWipesTheSettingsAndTheOldSaveAndStartsAFreshGuest) {
   Settings::set("music", false);
   std::ofstream(h.writablePath("data"), std::ios::binary) << "old save";
+  const std::vector<uint8_t> states = nlohmann::json::to_msgpack({{"12", {{"st", 1}}}});
+  std::ofstream(zorva::BaseEventStore::statesPath(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(states.data()), static_cast<std::streamsize>(states.size()));
   store()->clearData();
   h.settle();
+  engine::TaskPool::getInstance()->waitIdle();
+  // The file is removed, or rewritten empty by the store's own save when that lands afterwards.
+  const engine::Data left = h.files().readData(zorva::BaseEventStore::statesPath());
+  EXPECT_TRUE(left.isNull() || zorva::parseMsgPack(left.bytes(), left.size()) == nlohmann::json::object())
+      << "the event states are gone";
   EXPECT_FALSE(h.settings().hasKey("music"));
   EXPECT_FALSE(h.files().fileExists(h.writablePath("data")));
   EXPECT_EQ(store()->getToken(), "tok-new");
