@@ -10,9 +10,12 @@
 #include "game/dialogs/home_scene_hook.h"
 #include "game/play/tool_offer.h"
 #include "game/dialogs/menu_dialog.h"
+#include "game/dialogs/message_dialogs.h"
 #include "game/modes/how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
+#include "game/progression/collect_coin_dialog.h"
+#include "game/social/ad_manager.h"
 #include "game/social/account_store.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
@@ -44,11 +47,19 @@ class KDStatsService final : public OwnEventService {
   void onAppEnterForeground() override { zorva::KDStats::onAppEnterForeground(); }
 };
 
+// The manager credits its own coins before it asks for their dialog, so the dialog only shows them.
+class GameAdScreens final : public AdScreens {
+ public:
+  void showNoNetwork() override { zorva::show<NetErrorDialog>(); }
+  void showCoinsCollected(int coins) override { showCollectedCoins(coins, kWayIaa); }
+};
+
 }  // namespace
 
 void installGameHooks() {
   static UserInfoOnLanguageChange languageListener;
   static KDStatsService ownEvents;
+  static GameAdScreens adScreens;
 
   AccountStore::install();
   zorva::setClickSoundPlayer(playButtonClick);
@@ -58,6 +69,7 @@ void installGameHooks() {
   zorva::removeLanguageChangeListener(&languageListener);
   zorva::registerLanguageChangeListener(&languageListener);
   Stats::setOwnEventService(&ownEvents);
+  AdManager::shared()->setScreens(&adScreens);
   tooloffer::install([](VirtualItemType type) -> engine::Node* { return BuyVirtualItemDialog::show(type); });
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
