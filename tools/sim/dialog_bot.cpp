@@ -91,6 +91,7 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   int adRequests = 0;
   GameScene* pausedBoard = nullptr;
   JigsawScene* mapPlayed = nullptr;
+  zorva::DialogBase* watched = nullptr;  // the result dialog whose video the bot asked for
   double mapSince = -1;
 
   State() {
@@ -142,12 +143,26 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
     return true;
   }
 
+  // The double-coins video, once a dialog: tapped when its button has popped in, then waited
+  // for, so the continue does not cut it short. True while the dialog is left to it.
+  bool watchVideo(DoneDialog* done) {
+    auto* rv = zorva::findChildById<engine::Node>(done, "rv_button");
+    if (AdManager::shared()->isWaiting()) return true;
+    if (!rv || watched == done) return false;
+    if (rv->getScale() < 1) return true;
+    if (!tapOnce(done, "rv_button")) return false;
+    watched = done;
+    return true;
+  }
+
   void answer(zorva::DialogBase* d, double now) {
     if (now - frontSince < kReadSeconds || d->isDismissing()) return;
     const std::string type = d->typeName();
     if (auto* done = dynamic_cast<DoneDialog*>(d)) {
-      if (opt.videos && tapOnce(d, "rv_button")) return;
+      if (opt.videos && watchVideo(done)) return;
       if (!done->isTouchBlocked()) tapOnce(d, "btn_continue", done->getContent());
+    } else if (type == "CollectCoinDialog") {
+      tapOnce(d, "btn_claim");
     } else if (type == "TurntableDialog" || type == "MenuDialog") {
       tapOnce(d, type == "MenuDialog" ? "btn_continue" : "btn_close");
     } else if (type == "CountDownDialog") {
