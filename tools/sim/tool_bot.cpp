@@ -35,8 +35,6 @@ int usesOf(GameScene* g, VirtualItemType type) {
   }
 }
 
-}  // namespace
-
 BuyVirtualItemDialog* openOffer() {
   engine::Scene* s = engine::Director::getInstance()->getRunningScene();
   if (!s) return nullptr;
@@ -49,6 +47,8 @@ void tapCentre(const ToolBot::Tap& tap, engine::Node* n) {
   const engine::Size s = n->getContentSize();
   tap(n->convertToWorldSpace({s.width / 2, s.height / 2}));
 }
+
+}  // namespace
 
 void ToolBot::levelStarted() {
   pauseUntil_ = -1;
