@@ -1,14 +1,16 @@
-// The game's layout element types, in one place. A type the framework's maker knows by name but
-// that has no builder here (the countdown timer) makes no node and logs that it is not available.
+// The game's layout element types, in one place: every type the framework's maker knows by name
+// and leaves to the game has its builder here.
 #include <string>
 
 #include "app/launch/game_hooks.h"
 #include "engine/base/log.h"
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/element_registry.h"
+#include "framework/services/util/colors.h"
 #include "framework/ui/layout/values.h"
 #include "game/play/game_tool_button.h"
 #include "game/dialogs/base_dialog_node.h"
+#include "game/dialogs/small_widgets.h"
 #include "game/dialogs/switcher.h"
 #include "game/progression/coin_hud.h"
 #include "game/skins/background_nodes.h"
@@ -43,6 +45,21 @@ engine::Node* buildBaseDialogNode(const nlohmann::json& element) {
 // The switch has no attributes of its own; the maker applies the common keys afterwards.
 engine::Node* buildSwitcher(const nlohmann::json&) { return Switcher::create(); }
 
+// "textSize" (22), "textColor" (white, as every layout colour) and "bold" (false). A size that is
+// not a positive whole number in a text would give an unreadable label, so it falls back to 22.
+engine::Node* buildTimer(const nlohmann::json& e) {
+  constexpr int kTextSize = 22;
+  int size = kTextSize;
+  if (zorva::hasKey(e, "textSize")) {
+    const int read = e["textSize"].is_string() ? zorva::getInt(e, "textSize", kTextSize) : 0;
+    if (read > 0)
+      size = read;
+    else
+      engine::log("[Layout] Timer: \"textSize\" is not a positive number; the text is %d", kTextSize);
+  }
+  return zorva::create<CountDownTimer>(size, zorva::getColor(e, "textColor"), zorva::getBool(e, "bold", false));
+}
+
 }  // namespace
 
 void registerGameElementTypes() {
@@ -52,4 +69,5 @@ void registerGameElementTypes() {
   zorva::registerElementType("CoinHud", buildCoinHud);
   zorva::registerElementType("BaseDialogNode", buildBaseDialogNode);
   zorva::registerElementType("Switcher", buildSwitcher);
+  zorva::registerElementType("Timer", buildTimer);
 }

@@ -24,6 +24,7 @@
 #include "game/progression/map_host.h"
 #include "game/play/user_data.h"
 #include "game/progression/mini_event.h"
+#include "game/progression/collect_coin_dialog.h"
 #include "game/social/account_store.h"
 #include "game/social/deeplink_helper.h"
 #include "game/social/ad_manager.h"
@@ -57,11 +58,19 @@ class KDStatsService final : public OwnEventService {
   void onAppEnterForeground() override { zorva::KDStats::onAppEnterForeground(); }
 };
 
+// The manager credits its own coins before it asks for their dialog, so the dialog only shows them.
+class GameAdScreens final : public AdScreens {
+ public:
+  void showNoNetwork() override { zorva::show<NetErrorDialog>(); }
+  void showCoinsCollected(int coins) override { showCollectedCoins(coins, kWayIaa); }
+};
+
 }  // namespace
 
 void installGameHooks() {
   static UserInfoOnLanguageChange languageListener;
   static KDStatsService ownEvents;
+  static GameAdScreens adScreens;
 
   AccountStore::install();
   zorva::setClickSoundPlayer(playButtonClick);
@@ -71,6 +80,7 @@ void installGameHooks() {
   zorva::removeLanguageChangeListener(&languageListener);
   zorva::registerLanguageChangeListener(&languageListener);
   Stats::setOwnEventService(&ownEvents);
+  AdManager::shared()->setScreens(&adScreens);
   tooloffer::install([](VirtualItemType type) -> engine::Node* { return BuyVirtualItemDialog::show(type); });
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());

@@ -34,6 +34,7 @@
 #include "framework/ui/widgets/bubbles.h"
 #include "framework/ui/widgets/progress_widgets.h"
 #include "framework/ui/widgets/spine_animation.h"
+#include "game/dialogs/done_rv_button.h"
 #include "game/play/game_scene.h"
 #include "game/play/game_state.h"
 #include "game/play/gift_puzzle.h"
@@ -118,9 +119,10 @@ void DoneDialog::initPuzzleDoneData() {
   unlockNewWorld = user->needUnlockNewWorld();
 }
 
-// The rewarded coin button of the done state is not built yet, so it is never offered; the
-// layout keeps the place the button would take.
-bool DoneDialog::needShowRv() const { return false; }
+// A finish that pays a jigsaw piece goes on to the chapter map, so no video is offered there.
+bool DoneDialog::needShowRv() const {
+  return result_.jigsawProgress != 6 && DoneRvButton::isReady(DoneRvButton::kRvStateDone);
+}
 
 bool DoneDialog::needAutoShowJigsawBubble() const {
   return result_.jigsawProgress > 0 && puzzle && puzzle->getGlobalIndex() == 1 &&
@@ -476,6 +478,18 @@ void DoneDialog::showContinueBtn() {
                                                button->setTouchEnabled(true);
                                                button->enableAnimate();
                                              })));
+  if (!frame || !needShowRv() || frame->getChildByName("rv_button")) return;
+  // Without the button the continue road is the same, so a failed make only loses the offer.
+  if (auto* rv = zorva::make<DoneRvButton>(frame, DoneRvButton::kRvStateDone)) {
+    rv->setName("rv_button");
+    const Size s = rv->getContentSize();
+    rv->setPosition(frame->getContentSize().width / 2 + 35, rv->getAnchorPoint().y * s.height * rv->getScaleY() - 245);
+  }
+}
+
+void DoneDialog::retireRvButton() {
+  if (frame)
+    if (auto* rv = dynamic_cast<DoneRvButton*>(frame->getChildByName("rv_button"))) rv->showExitAnimation();
 }
 
 void DoneDialog::showJigsawBubble() {
@@ -514,8 +528,7 @@ void DoneDialog::dismiss() {
   if (isDismissing()) return;
   zorva::DialogBase::dismiss();
   if (coinHud) coinHud->setVisible(false);
-  if (frame)
-    if (Node* rv = child<Node>(frame, "rv_button")) rv->runAction(FadeOut::create(0.2f));
+  retireRvButton();
 }
 
 // ---- Coins, the mini event and continuing
@@ -702,8 +715,7 @@ void DoneDialog::onContinueClick() {
                            {"index", puzzle ? puzzle->getLevel() : 0}};
   Stats::onEvent("Done_continue_click", params);
   removeBubbleToast();
-  if (frame)
-    if (Node* rv = child<Node>(frame, "rv_button")) rv->runAction(FadeOut::create(0.2f));
+  retireRvButton();
   const bool miniEvent = needShowMiniEventDetail();
   if (!miniEvent) showCoinCollectAnim();
   if (continueButton) {

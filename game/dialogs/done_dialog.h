@@ -82,6 +82,8 @@ class DoneDialog : public DialogWithHud {
 
  protected:
   void updateInitUI();
+  // The rewarded button, if any, shrinks away and takes no more video outcomes.
+  void retireRvButton();
   void initAnimation();
   void playCoinAnim();
   void playStarAnim();

@@ -72,9 +72,12 @@ engine::Vec2 CollectCoinDialog::rowPosition(int i, int n) {
   return {i % 2 == 1 ? 100.f : -100.f, 150.f - static_cast<float>(i / 2) * 250.f};
 }
 
-bool CollectCoinDialog::init(int n, EventWay way) {
+bool CollectCoinDialog::init(int n, EventWay way) { return init(n, way, false); }
+
+bool CollectCoinDialog::init(int n, EventWay way, bool alreadyCredited) {
   items_ = {{kCoins, n}};
   way_ = way;
+  credited_ = alreadyCredited;
   return DialogBase::init(0);
 }
 
@@ -104,8 +107,9 @@ void CollectCoinDialog::makeContent() {
   }
   // Credited now: the rows only show what the store already holds. A count below 1 pays
   // nothing, so no reward path can take items away.
-  for (const auto& [type, count] : items_)
-    if (count > 0) CoinManager::shared()->add(type, count, way_);
+  if (!credited_)
+    for (const auto& [type, count] : items_)
+      if (count > 0) CoinManager::shared()->add(type, count, way_);
   Sounds::playEffect(Sounds::kBuyItemSucc);
 
   claim_ = zorva::make<zorva::FlatButton>(content, "");
@@ -133,6 +137,10 @@ void CollectCoinDialog::claim() {
 // ---- Entry points
 
 CollectCoinDialog* showCollectAnimation(int n, EventWay way) { return raise(zorva::show<CollectCoinDialog>(n, way)); }
+
+CollectCoinDialog* showCollectedCoins(int n, EventWay way) {
+  return raise(zorva::show<CollectCoinDialog>(n, way, true));
+}
 
 CollectCoinDialog* showCollectAnimation(const std::vector<int>& counts, EventWay way) {
   return raise(zorva::show<CollectCoinDialog>(counts, way));

@@ -35,6 +35,8 @@ class CollectCoinDialog : public zorva::DialogBase {
 
   // n coins.
   bool init(int n, EventWay way);
+  // n coins the caller has credited already: the rows only show them.
+  bool init(int n, EventWay way, bool alreadyCredited);
   // A count for each item kind, indexed by kind; kinds with a count of 0 or less get no row.
   bool init(const std::vector<int>& counts, EventWay way);
   // The rows, the credit, the sound and the CLAIM button.
@@ -54,11 +56,14 @@ class CollectCoinDialog : public zorva::DialogBase {
 
   std::map<VirtualItemType, int> items_;
   EventWay way_ = kWayNone;
+  bool credited_ = false;
   zorva::FlatButton* claim_ = nullptr;
 };
 
 // Shows a collect dialog for n coins on the running scene (or the incoming one of a transition),
 // above the other popups; null when there is no scene to show it on.
 CollectCoinDialog* showCollectAnimation(int n, EventWay way);
+// The same for n coins credited already (a reward paid where it was earned, shown afterwards).
+CollectCoinDialog* showCollectedCoins(int n, EventWay way);
 // The same for a count of each item kind, indexed by kind.
 CollectCoinDialog* showCollectAnimation(const std::vector<int>& counts, EventWay way);

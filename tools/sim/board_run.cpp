@@ -15,6 +15,7 @@
 #include "engine/render/texture_cache.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/ui/layout/placement.h"
+#include "framework/ui/pool/node_pool.h"
 #include "app/launch/game_hooks.h"
 #include "framework/ui/dialog/dialog_base.h"
 #include "game/play/game_scene.h"
@@ -367,6 +368,10 @@ class Sim {
     idle->setName("between_levels");
     engine::Director::getInstance()->replaceScene(idle);
     for (int i = 0; i < 3; ++i) frame();
+    // The effect pools keep as many nodes as were ever in use at once: two quick matches whose
+    // bursts overlap leave two more particle systems pooled for good. They go between levels
+    // with the pictures, so only objects that outlive their level count.
+    zorva::ZorvaCache::clearAllCachedObjects();
     // Pictures loaded from their own files (a popup's frame) stay cached after their last user;
     // they go between levels, as on a memory warning, so a first popup does not count as growth.
     engine::Director::getInstance()->getTextureCache()->removeUnusedTextures();

@@ -111,6 +111,7 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   int adRequests = 0;
   GameScene* pausedBoard = nullptr;
   JigsawScene* mapPlayed = nullptr;
+  zorva::DialogBase* watched = nullptr;  // the result dialog whose video the bot asked for
   double mapSince = -1;
   bool mapStops = false;
   std::unique_ptr<MapBot> map;
@@ -164,6 +165,18 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
     return true;
   }
 
+  // The double-coins video, once a dialog: tapped when its button has popped in, then waited
+  // for, so the continue does not cut it short. True while the dialog is left to it.
+  bool watchVideo(DoneDialog* done) {
+    auto* rv = zorva::findChildById<engine::Node>(done, "rv_button");
+    if (AdManager::shared()->isWaiting()) return true;
+    if (!rv || watched == done) return false;
+    if (rv->getScale() < 1) return true;
+    if (!tapOnce(done, "rv_button")) return false;
+    watched = done;
+    return true;
+  }
+
   void answer(zorva::DialogBase* d, double now) {
     if (now - frontSince < kReadSeconds || d->isDismissing()) return;
     const std::string type = d->typeName();
@@ -172,9 +185,11 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
         }))
       return;
     if (auto* done = dynamic_cast<DoneDialog*>(d)) {
-      if (opt.videos && tapOnce(d, "rv_button")) return;
+      if (opt.videos && watchVideo(done)) return;
       if (!done->isTouchBlocked()) tapOnce(d, "btn_continue", done->getContent());
     } else if (rewardbot::answer(d, opt.videos, [&](const char* id) { return tapOnce(d, id); })) {
+    } else if (type == "CollectCoinDialog") {
+      tapOnce(d, "btn_claim");
     } else if (type == "MenuDialog") {
       tapOnce(d, "btn_continue");
     } else if (type == "CountDownDialog") {

@@ -1,8 +1,10 @@
 #pragma once
 // game-sim --tools yes: the bot uses the board's tools as a stuck player would, through the
 // tool buttons: a hint after a long pause, a refresh when it sees no pair, the wand on a bomb
-// about to go off. Each use is journalled as a "tool" line once its effect has shown: the tool,
-// the count held after, and the board's grid.
+// about to go off, the change tool once a level. A tool with none left is bought with coins
+// through the board's buy-tool dialog (its buy button), when the coins suffice, and used on a
+// later turn. Each use is journalled as a "tool" line once its effect has shown (the tool, the
+// count held after, and the board's grid), and each purchase as a "tool" line with "bought".
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -35,6 +37,8 @@ class ToolBot {
 
  private:
   bool press(GameScene* g, VirtualItemType type);
+  // While the bot buys: taps the open buy-tool dialog's buy button once; true until it closed.
+  bool buying();
 
   RandomSource rng_;
   Write write_;
@@ -42,4 +46,7 @@ class ToolBot {
   double pauseUntil_ = -1;
   VirtualItemType pending_ = kCoins;  // kCoins: none
   int usesBefore_ = 0;
+  VirtualItemType buying_ = kCoins;  // kCoins: nothing being bought
+  bool buyTapped_ = false;
+  bool changed_ = false;  // the change tool's turn of this level came
 };

@@ -17,6 +17,7 @@
 #include "engine/test/harness.h"
 #include "engine/test/java_env.h"
 #include "engine/test/source_dir.h"
+#include "engine/text/label.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/services/tests/test_support.h"
@@ -25,6 +26,16 @@
 #include "host/desktop_java_side.h"
 
 namespace dialogs_test {
+
+// The font a label is drawn with, and its size: a file for a TrueType label, else the system's font.
+inline std::string fontOf(const engine::Label* label) {
+  return label->getLabelKind() == engine::LabelKind::TTF ? label->getTrueTypeConfig().fontFilePath
+                                                        : label->getSystemFontName();
+}
+inline float fontSizeOf(const engine::Label* label) {
+  return label->getLabelKind() == engine::LabelKind::TTF ? label->getTrueTypeConfig().fontSize
+                                                        : label->getSystemFontSize();
+}
 
 inline engine::test::HarnessConfig assetsConfig() {
   engine::test::HarnessConfig config;

@@ -2,7 +2,7 @@
 // play route enters it, its finish saved as the board saves it, then the dialog opened as the
 // board's flow opens it and played by taps: the timeline to the continue button, the coins paid
 // once whatever happens after, the spin wheel, the chapter map after a completed piece, the
-// hidden level after the last world, and the faults (the back key in the coin flight, a layout
+// hidden level after the last world, the double-coins video, and the faults (the back key in the coin flight, a layout
 // that cannot be read).
 #include "game/dialogs/done_dialog.h"
 
@@ -23,6 +23,7 @@
 #include "framework/services/db/user_property.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/layout/placement.h"
+#include "game/dialogs/done_rv_button.h"
 #include "game/dialogs/gift_puzzle_done_dialog.h"
 #include "game/dialogs/level_complete.h"
 #include "game/dialogs/turntable_dialog.h"
@@ -358,6 +359,63 @@ TEST_F(DoneDialogTest, AnUnreadableLayoutPaysAndGoesOnWithoutADialog) {
     GameScene* next = GameScene::getCurrent();
     return next && next->getPuzzle() == level(3);
   }, 6));
+}
+
+// The double-coins video: offered beside the continue button when the host's config lets it,
+// paid once for the dialog's own request only, and no longer heard once the player continues.
+TEST_F(DoneDialogTest, TheDoubleCoinsVideoPaysOnlyItsOwnRequestOnce) {
+  for (bool offered : {false, true}) {
+    SCOPED_TRACE(offered);
+    engine::java::DesktopJavaConfig config = engine::java::DesktopJavaConfig::standard();
+    config.intConfig["done_rv_first_show"] = offered ? 1 : 0;
+    config.intConfig["done_rv_coin_limit"] = 1000;
+    engine::java::DesktopJavaSide(config).install();
+    ads.install();  // the scripted ad layer over the host's
+    progressTo(2);
+    GameScene* g = enter(level(2));
+    ASSERT_NE(g, nullptr);
+    CoinManager::shared()->setInt(kCoins, 0);
+    DoneDialog* d = win(g, 3);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->needShowRv(), offered);
+    ASSERT_TRUE(h.runUntil([&] { return continueReady(d); }, 6));
+    auto* rv = dynamic_cast<DoneRvButton*>(h.find("rv_button", d));
+    EXPECT_EQ(rv != nullptr, offered);
+    if (!rv) continue;
+    EXPECT_EQ(rv->getRvState(), DoneRvButton::kRvStateDone);
+
+    // A completion nobody asked for pays nothing.
+    AdManager::shared()->onRewardAdCompleted();
+    AdManager::shared()->onRewardAdClosed();
+    h.advance(0.5f);
+    EXPECT_EQ(storedCoins(), 12);
+
+    h.tapNode(rv);
+    h.advance(0.6f);
+    CollectCoinDialog* collect = open<CollectCoinDialog>();
+    ASSERT_NE(collect, nullptr);
+    EXPECT_EQ(storedCoins(), 112);  // credited as the dialog shows, before the claim
+    h.tapNode(collect->getClaimButton());
+    h.advance(1);
+    // The same video told again pays nothing more.
+    AdManager::shared()->onRewardAdCompleted();
+    AdManager::shared()->onRewardAdClosed();
+    h.advance(0.5f);
+    EXPECT_EQ(storedCoins(), 112);
+
+    // A second video still running when the player continues is not paid.
+    ads.push({true, engine::java::AdAnswer::kNoAnswer});
+    h.tapNode(rv);
+    h.tapNode(d->getContinueButton());
+    AdManager::shared()->onRewardAdCompleted();
+    AdManager::shared()->onRewardAdClosed();
+    ASSERT_TRUE(h.runUntil([&] {
+      GameScene* next = GameScene::getCurrent();
+      return next && next->getPuzzle() == level(3) && !dialog();
+    }, 8));
+    EXPECT_EQ(storedCoins(), 112);
+    EXPECT_EQ(CoinManager::shared()->getCoins(), 112);
+  }
 }
 
 }  // namespace

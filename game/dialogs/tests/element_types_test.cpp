@@ -8,7 +8,9 @@
 #include "engine/text/label.h"
 #include "framework/ui/layout/custom_node_maker.h"
 #include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/text/default_fonts.h"
 #include "game/dialogs/base_dialog_node.h"
+#include "game/dialogs/small_widgets.h"
 #include "game/progression/coin_hud.h"
 #include "game/progression/coin_manager.h"
 
@@ -75,6 +77,45 @@ TEST_F(GameElementsTest, APanelInALayoutHoldsTheChildrenAfterIt) {
   ASSERT_NE(h.find("inside", panel), nullptr);
   ASSERT_NE(h.find("after", root), nullptr);
   EXPECT_EQ(h.find("after", panel), nullptr);
+}
+
+// A missing key takes its default; a key of the wrong kind takes the default too, and a size
+// that could not show the text says so in the log.
+TEST_F(GameElementsTest, ATimerFromALayoutReadsItsTextKeys) {
+  const engine::Color4B white = engine::Color4B::WHITE;
+  const struct {
+    nlohmann::json size, color, bold;  // null: no key
+    float madeSize;
+    engine::Color4B madeColor;
+    bool madeBold, logs;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 22, white, false, false},
+      {"30", "#ff0000", "true", 30, {255, 0, 0, 255}, true, false},
+      {30, 255, true, 22, white, false, true},  // values that are not texts
+      {"0", "red", "yes", 22, white, false, true},
+      {"-12", nullptr, "False", 22, white, false, true},
+  };
+  for (const auto& c : cases) {
+    const std::string trace = c.size.dump() + " " + c.color.dump() + " " + c.bold.dump();
+    engine::logcap::clear();
+    nlohmann::json element = {{"type", "Timer"}, {"id", "timer"}};
+    if (!c.size.is_null()) element["textSize"] = c.size;
+    if (!c.color.is_null()) element["textColor"] = c.color;
+    if (!c.bold.is_null()) element["bold"] = c.bold;
+    auto* timer = dynamic_cast<CountDownTimer*>(buildJson(element));
+    ASSERT_NE(timer, nullptr) << trace;
+    EXPECT_EQ(timer->getName(), "timer") << trace;
+    engine::Label* label = timer->getLabel();
+    ASSERT_NE(label, nullptr) << trace;
+    EXPECT_EQ(label->getString(), "") << trace;
+    EXPECT_FLOAT_EQ(dialogs_test::fontSizeOf(label), c.madeSize) << trace;
+    EXPECT_EQ(label->getTextColor(), c.madeColor) << trace;
+    EXPECT_EQ(dialogs_test::fontOf(label), c.madeBold ? zorva::defaultBoldFontName() : zorva::defaultFontName())
+        << trace;
+    EXPECT_EQ(logged("[Layout] Timer"), c.logs) << trace;
+    EXPECT_FALSE(logged("is not available in this build")) << trace;
+    timer->removeFromParent();
+  }
 }
 
 }  // namespace

@@ -14,10 +14,6 @@ namespace {
 class SmallWidgetsTest : public dialogs_test::DialogTest {
  protected:
   static int64_t now() { return engine::clock::wallSeconds(); }
-  static std::string fontOf(const engine::Label* label) {
-    return label->getLabelKind() == engine::LabelKind::TTF ? label->getTrueTypeConfig().fontFilePath
-                                                          : label->getSystemFontName();
-  }
 };
 
 TEST(FormatRemainTime, SwitchesFormAtAnHourAndAtTwoDays) {
@@ -67,8 +63,8 @@ TEST_F(SmallWidgetsTest, TheTimedInitGivesTheSameLabelAsTheUntimedOne) {
     auto* timed = zorva::make<CountDownTimer>(scene, now() + 60, 30, engine::Color4B::WHITE, bold);
     ASSERT_NE(untimed, nullptr);
     ASSERT_NE(timed, nullptr);
-    EXPECT_EQ(fontOf(timed->getLabel()), fontOf(untimed->getLabel())) << bold;
-    EXPECT_EQ(fontOf(timed->getLabel()), bold ? zorva::defaultBoldFontName() : zorva::defaultFontName());
+    EXPECT_EQ(dialogs_test::fontOf(timed->getLabel()), dialogs_test::fontOf(untimed->getLabel())) << bold;
+    EXPECT_EQ(dialogs_test::fontOf(timed->getLabel()), bold ? zorva::defaultBoldFontName() : zorva::defaultFontName());
     EXPECT_EQ(untimed->getLabel()->getString(), "");
     EXPECT_FALSE(untimed->isScheduled(CountDownTimer::kTimerKey));
     EXPECT_GT(timed->getContentWidth(), 0);
