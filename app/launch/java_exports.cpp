@@ -11,7 +11,7 @@
 #include "framework/services/config/deployment.h"
 #include "game/social/account_store.h"
 #include "game/social/deeplink_helper.h"
-#include "platform/image_pick.h"
+#include "platform/mellix/image_pick.h"
 #include "platform/kd_stats.h"
 #include "platform/stats.h"
 #include "platform/user_info_tracker.h"

@@ -15,7 +15,7 @@
 #include "framework/services/config/deployment.h"
 #include "game/social/deeplink_helper.h"
 #include "host/java_registry.h"
-#include "platform/image_pick.h"
+#include "platform/mellix/image_pick.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
 #include "platform/tests/online_support.h"

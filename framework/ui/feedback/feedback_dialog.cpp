@@ -24,7 +24,7 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/xml_layout.h"
 #include "framework/ui/widgets/picture_preview.h"
-#include "platform/image_pick.h"
+#include "platform/mellix/image_pick.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
 

@@ -18,7 +18,7 @@
 #include "framework/ui/widgets/picture_preview.h"
 #include "host/java_registry.h"
 #include "platform/mellix/mellix.h"
-#include "platform/image_pick.h"
+#include "platform/mellix/image_pick.h"
 
 namespace {
 
