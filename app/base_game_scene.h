@@ -31,4 +31,8 @@ class BaseGameScene : public BaseScene {
   // The running scene when it is a level scene; null when there is none, while a transition runs
   // (the running scene is then the transition) and for any other scene.
   static BaseGameScene* getCurrent();
+
+ protected:
+  // One more level entered: the lifetime count in the settings and its analytics user property.
+  static void updateGameEnterCount();
 };

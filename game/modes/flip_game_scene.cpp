@@ -155,12 +155,6 @@ zorva::SceneState* FlipGameScene::getState() {
   return s;
 }
 
-void FlipGameScene::updateGameEnterCount() {
-  const int n = Settings::getInt(Settings::kTotalEnterGameCount, 0) + 1;
-  Settings::set(Settings::kTotalEnterGameCount, n);
-  Stats::setUserProperty("it_lv_count", n);
-}
-
 void FlipGameScene::onGameEnterEvents() {
   if (!isRestart_)
     Stats::onEvent("Game_enter", {{"level", puzzle_->getStatKey()}, {"index", puzzle_->getLevel()}, {"game_type", "flip"}});

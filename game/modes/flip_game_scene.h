@@ -119,7 +119,6 @@ class FlipGameScene : public BaseGameScene, public FlipListener {
   void onRevived() override;
   void onBuyTool(VirtualItemType itemType) override;
 
-  void updateGameEnterCount();
   void onGameEnterEvents();
   void initMenu();
   void initProgressBar();

@@ -184,12 +184,6 @@ zorva::SceneState* GameScene::getState() {
   return s;
 }
 
-void GameScene::updateGameEnterCount() {
-  const int n = Settings::getInt(Settings::kTotalEnterGameCount, 0) + 1;
-  Settings::set(Settings::kTotalEnterGameCount, n);
-  Stats::setUserProperty("it_lv_count", n);
-}
-
 void GameScene::onGameEnterEvents() {
   if (!isRestart_)
     Stats::onEvent("Game_enter", {{"level", puzzle_->getStatKey()}, {"game_type", "classic"},

@@ -220,7 +220,6 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
 
   // The highest face on the board, 0 for none.
   int highestFace() const;
-  void updateGameEnterCount();
   void onGameEnterEvents();
   void createBarriers();
   void initTimerProgress();
