@@ -3,7 +3,8 @@
 // the sizes the scene expects, under the frame names it looks up (barrier, selection, path
 // lines, stars and their win light, match lights, timer bar and clock, bar buttons); and the
 // sounds the board plays as short silent MPEG audio files under the sound table's names; and the
-// board's particle descriptions, drawn with frames of that sheet.
+// board's particle descriptions, drawn with frames of that sheet; and the home scene's
+// placeholders (home_art.h).
 //
 //   board_assets <assets folder>           writes the files (they are kept in the repository)
 //   board_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
@@ -16,24 +17,17 @@
 #include "app/sounds.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
-#include "tools/board_assets/board_art.h"
+#include "tools/board_assets/home_art.h"
+#include "tools/board_assets/sheet.h"
 #include "tools/board_assets/tool_art.h"
 #include "tools/common/placeholder_media.h"
 
 namespace {
 
-using tools::Picture;
-using tools::Rgba;
-using board_art::inside;
+using board_art::Frame;
+using board_art::keepSheet;
 using board_art::Shape;
-
-struct Frame {
-  std::string name;
-  int w, h;
-  Shape shape;
-  Rgba colour;
-  int x = 0, y = 0;  // place in the sheet, filled by the packer
-};
+using tools::Rgba;
 
 std::vector<Frame> frames() {
   std::vector<Frame> f = {
@@ -65,86 +59,6 @@ std::vector<Frame> frames() {
   return f;
 }
 
-constexpr int kMaxSheetWidth = 1024;
-
-struct Sheet {
-  int width = 0, height = 0;
-};
-
-// Skyline packing, widest frames first: each frame goes where it sits lowest (leftmost on a
-// tie) on the outline of what is already placed. Answers the sheet's height for that width, or
-// 0 when a frame is wider than the sheet.
-int skyline(std::vector<Frame>& f, const std::vector<size_t>& order, int width) {
-  std::vector<int> sky(static_cast<size_t>(width), 0);
-  int height = 0;
-  for (size_t i : order) {
-    Frame& fr = f[i];
-    if (fr.w > width) return 0;
-    int bestX = 0, bestY = -1;
-    for (int x = 0; x + fr.w <= width; ++x) {
-      const int y = *std::max_element(sky.begin() + x, sky.begin() + x + fr.w);
-      if (bestY < 0 || y < bestY) {
-        bestX = x;
-        bestY = y;
-      }
-    }
-    fr.x = bestX;
-    fr.y = bestY;
-    std::fill(sky.begin() + bestX, sky.begin() + bestX + fr.w, bestY + fr.h);
-    height = std::max(height, bestY + fr.h);
-  }
-  return height;
-}
-
-// Tries the sheet widths from the widest frame up and keeps the one of the fewest pixels: the
-// scene's cold start decodes the whole sheet, so every spare pixel costs time there.
-Sheet pack(std::vector<Frame>& f) {
-  std::vector<size_t> order(f.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return f[a].w != f[b].w ? f[a].w > f[b].w : f[a].h > f[b].h; });
-  int widest = 0;
-  for (const Frame& fr : f) widest = std::max(widest, fr.w);
-  Sheet best;
-  for (int w = widest; w <= kMaxSheetWidth; w += 4) {
-    const int h = skyline(f, order, w);
-    if (h > 0 && (best.width == 0 || w * h < best.width * best.height)) best = {w, h};
-  }
-  skyline(f, order, best.width);
-  return best;
-}
-
-Picture draw(const std::vector<Frame>& f, Sheet sheet) {
-  Picture pic(sheet.width, sheet.height);
-  for (const Frame& fr : f)
-    for (int y = 0; y < fr.h; ++y)
-      for (int x = 0; x < fr.w; ++x)
-        if (inside(fr.shape, fr.w, fr.h, x, y)) pic.set(fr.x + x, fr.y + y, fr.colour);
-  return pic;
-}
-
-std::string rect(int x, int y, int w, int h) {
-  return "{{" + std::to_string(x) + "," + std::to_string(y) + "},{" + std::to_string(w) + "," + std::to_string(h) + "}}";
-}
-
-std::string plist(const std::vector<Frame>& f, Sheet sheet, const std::string& texture) {
-  std::string s =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-      "<plist version=\"1.0\">\n<dict>\n<key>frames</key>\n<dict>\n";
-  for (const Frame& fr : f) {
-    s += "<key>" + fr.name + "</key>\n<dict>";
-    s += "<key>frame</key><string>" + rect(fr.x, fr.y, fr.w, fr.h) + "</string>";
-    s += "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>";
-    s += "<key>sourceColorRect</key><string>" + rect(0, 0, fr.w, fr.h) + "</string>";
-    s += "<key>sourceSize</key><string>{" + std::to_string(fr.w) + "," + std::to_string(fr.h) + "}</string></dict>\n";
-  }
-  s += "</dict>\n<key>metadata</key>\n<dict><key>format</key><integer>2</integer>";
-  s += "<key>size</key><string>{" + std::to_string(sheet.width) + "," + std::to_string(sheet.height) + "}</string>";
-  s += "<key>textureFileName</key><string>" + texture + "</string></dict>\n</dict>\n</plist>\n";
-  return s;
-}
-
 // The tutorial's sheet "res/tutorial": the hand and its four tap frames, the tap light, the
 // wrong-path drawing (lines, corner, cross, end dots), the clock's pulsing frame, and the
 // how-to-play dialog's game-over picture and the light behind its next button.
@@ -163,17 +77,6 @@ std::vector<Frame> tutorialFrames() {
   f.push_back({"tutorial/img_over.png", 300, 120, Shape::Box, {60, 60, 70, 230}});
   f.push_back({"tutorial/bg_light_toright.png", 160, 160, Shape::Disc, {255, 240, 170, 160}});
   return f;
-}
-
-// Writes (or checks) one sheet: root + name + ".plist" and ".png".
-bool keepSheet(const tools::GeneratorArgs& kept, const std::string& name, std::vector<Frame> f) {
-  const Sheet packed = pack(f);
-  const std::string base = name.substr(name.find_last_of('/') + 1);
-  const std::string text = plist(f, packed, base + ".png");
-  const Picture pic = draw(f, packed);
-  const std::string sheet = kept.root + name;
-  return kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
-                    : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
 }
 
 // The sounds of a tap, a match and its combo steps, a refused pair, a tool's match, the
@@ -226,5 +129,6 @@ int main(int argc, char** argv) {
     ok = (kept.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }
   ok = keepToolArt(kept) && ok;
+  ok = keepHomeArt(kept) && ok;
   return ok ? 0 : 1;
 }
