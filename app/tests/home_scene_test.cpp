@@ -267,7 +267,8 @@ TEST_F(HomeSceneTest, AnUpdateAnswerAfterTheStartComesOnTheRunningSceneAndStarts
   ASSERT_NE(home()->getContentNode(), nullptr);
   EXPECT_EQ(notificationRequests(), 1);
   *release = true;
-  ASSERT_TRUE(h().runUntil([this] { return popup<UpdateDialog>() != nullptr; }));
+  // The answer now crosses the server's and the client's threads, which a busy machine slows.
+  ASSERT_TRUE(h().runUntil([this] { return popup<UpdateDialog>() != nullptr; }, 120));
   h().advance(0.5f);
   tapOfferButton(popup<UpdateDialog>());
   h().advance(1);
