@@ -239,7 +239,10 @@ TEST_F(HomeSceneTest, AnUpdateAnswerThatIsThereAtTheStartIsOfferedBeforeTheConte
   serveUpdateMessage();
   returningPlayer();
   launch();
-  ASSERT_TRUE(h().runUntil([] { return zorva::UpdateChecker::current() && zorva::UpdateChecker::current()->hasAnswer(); }));
+  ASSERT_TRUE(h().runUntil([] {
+    return SplashScene::isResourceLoaded() && zorva::UpdateChecker::current() &&
+           zorva::UpdateChecker::current()->hasAnswer();
+  }));
   h().advance(3.2f);
   auto* offer = popup<UpdateDialog>();
   ASSERT_NE(offer, nullptr);
@@ -262,7 +265,9 @@ TEST_F(HomeSceneTest, AnUpdateAnswerAfterTheStartComesOnTheRunningSceneAndStarts
   serveUpdateMessage(release);
   returningPlayer();
   launch();
-  // The start does not wait for the answer: the content comes at 3 s.
+  // The sheets and the account's sync come from other threads; the check starts after the sync.
+  ASSERT_TRUE(h().runUntil([] { return SplashScene::isResourceLoaded() && zorva::UpdateChecker::current(); }));
+  // The start does not wait for the answer: the content comes 3 s after the loads.
   h().advance(3.2f);
   ASSERT_NE(home()->getContentNode(), nullptr);
   EXPECT_EQ(notificationRequests(), 1);
