@@ -463,8 +463,9 @@ TEST_P(DamagedStartTest, TheGameStillStartsAndPlays) {
 INSTANTIATE_TEST_SUITE_P(
     Files, DamagedStartTest,
     ::testing::Values(
-        DamageCase{"GameDb", "game.db", false, "not a database at all, just text", "[DB]"},
-        DamageCase{"PropertiesDb", "properties.db", false, "garbage garbage garbage", "[DB]"},
+        DamageCase{"GameDb", "game.db", false, "not a database at all, just text", "game.db is not a database; set aside"},
+        DamageCase{"PropertiesDb", "properties.db", false, "garbage garbage garbage",
+                   "properties.db is not a database; set aside"},
         DamageCase{"Settings", "settings.json", false, "{\"acceptPrivacy\": tru", "is not a settings file"},
         DamageCase{"Guid", "guid", false, "\xff\xfe\x01 not a guid", ""},
         DamageCase{"Strings", "i18n/en.json", true, "{\"LEVEL %d\": ", "cannot parse the string table"},

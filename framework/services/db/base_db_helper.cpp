@@ -1,6 +1,8 @@
 #include "framework/services/db/base_db_helper.h"
 
 #include <climits>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/base/log.h"
 #include "framework/services/db/data_ref.h"
@@ -106,18 +108,18 @@ void BaseDbHelper::open(const std::string& name) {
     return;
   }
   const std::string path = databaseFolder() + name;
-  int rc = sqlite3_open(path.c_str(), &db_);
-  if (rc != SQLITE_OK) {
-    engine::log("[DB] failed to open db %s: %s", name.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-    reportError("open", std::to_string(rc));
-    // A connection that failed to open is of no use; every later statement fails at prepare.
-    if (db_) sqlite3_close_v2(db_);
-    db_ = nullptr;
-    return;
-  }
+  if (!connect(path)) return;
 
   int stored = 0;
-  if (!readVersion(stored)) {
+  bool versionRead = readVersion(stored);
+  if (!versionRead && sqlite3_errcode(db_) == SQLITE_NOTADB) {
+    if (!setAsideAndReopen(path)) {
+      if (db_) schemaFailed("version unreadable");
+      return;
+    }
+    versionRead = true;  // a fresh file, at version 0
+  }
+  if (!versionRead) {
     // A version that cannot be read is not taken for a new file: creating tables and writing the
     // version over an older schema would skip its upgrade for good.
     schemaFailed("version unreadable");
@@ -144,6 +146,37 @@ void BaseDbHelper::open(const std::string& name) {
     if (!sqlite3_get_autocommit(db_)) execSql("ROLLBACK;");
     schemaFailed(reason);
   }
+}
+
+bool BaseDbHelper::connect(const std::string& path) {
+  int rc = sqlite3_open(path.c_str(), &db_);
+  if (rc == SQLITE_OK) return true;
+  engine::log("[DB] failed to open db %s: %s", name_.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+  reportError("open", std::to_string(rc));
+  // A connection that failed to open is of no use; every later statement fails at prepare.
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  return false;
+}
+
+// A file that is not a database would refuse every write for good, so the player's next results
+// would all be lost. It moves to "<name>.bad", where its bytes stay for whoever can read them, and
+// a new file takes its place.
+bool BaseDbHelper::setAsideAndReopen(const std::string& path) {
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  const std::string aside = path + ".bad";
+  std::error_code ec;
+  std::filesystem::rename(path, aside, ec);
+  if (ec) {
+    engine::log("[DB] %s is not a database and cannot be set aside: %s", name_.c_str(), ec.message().c_str());
+  } else {
+    engine::log("[DB] %s is not a database; set aside as %s.bad, starting empty", name_.c_str(), name_.c_str());
+  }
+  // Reopened either way: without the move the connection fails as before and says so.
+  if (!connect(path)) return false;
+  int stored = 0;
+  return !ec && readVersion(stored);
 }
 
 void BaseDbHelper::schemaFailed(const std::string& reason) {

@@ -139,6 +139,11 @@ class BaseDbHelper {
   bool finish(sqlite3_stmt* stmt);
   bool readVersion(int& version);
   void schemaFailed(const std::string& reason);
+  // Moves a file that is not a database aside and opens a new one in its place; true when the new
+  // file is open and readable.
+  bool setAsideAndReopen(const std::string& path);
+  // Opens the connection at `path`; on failure logs, reports and leaves no connection.
+  bool connect(const std::string& path);
   std::string errorText() const;
 
   int version_;

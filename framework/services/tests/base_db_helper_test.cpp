@@ -125,25 +125,23 @@ TEST_F(BaseDbHelperTest, FailedCreationLeavesANewFileAtVersionZero) {
   EXPECT_EQ(version(), "1");
 }
 
-TEST_F(BaseDbHelperTest, FileThatIsNoDatabaseIsReportedAndLeftUntouched) {
+TEST_F(BaseDbHelperTest, FileThatIsNoDatabaseIsSetAsideAndANewOneServes) {
   const std::string garbage(4096, 'x');
   svc_test::writeFile(path(), garbage);
+  svc_test::writeFile(path() + ".bad", "an older damaged copy");
   SchemaDb db(1, {"CREATE TABLE a (x INTEGER)"});
   db.open("test.db");
-  EXPECT_TRUE(db.calls.empty());
-  EXPECT_EQ(db.getVersion(), 0);
-  EXPECT_FALSE(db.execSql(std::string("CREATE TABLE b (x INTEGER)")));
-  auto cursor = db.query(std::string("SELECT name FROM sqlite_master"));
-  EXPECT_FALSE(cursor->next());
-  EXPECT_EQ(svc_test::readFile(path()), garbage);
-  // Open: the version read fails and the schema is left alone; then the version read, the
-  // statement and the query each fail again.
+  EXPECT_THAT(db.calls, ElementsAre("create"));
+  EXPECT_EQ(db.getVersion(), 1);
+  EXPECT_TRUE(db.execSql(std::string("INSERT INTO a (x) VALUES (?)"), 7));
+  EXPECT_EQ(db.queryInt(std::string("SELECT x FROM a")), 7);
+  EXPECT_EQ(svc_test::readFile(path() + ".bad"), garbage) << "the damaged bytes are kept beside";
+  EXPECT_TRUE(engine::logcap::contains("test.db is not a database; set aside as test.db.bad"));
+  // Only the failed version read is reported; the new file works.
   std::vector<std::string> reported;
   for (const auto& e : dbErrors())
     reported.push_back(e.params["type"].get<std::string>() + ": " + e.params["err"].get<std::string>());
-  EXPECT_THAT(reported, ElementsAre("step: file is not a database", "schema: test.db to version 1: version unreadable",
-                                    "step: file is not a database", "prepare: file is not a database",
-                                    "prepare: file is not a database"));
+  EXPECT_THAT(reported, ElementsAre("step: file is not a database"));
 }
 
 TEST_F(BaseDbHelperTest, FileThatCannotBeOpenedIsReportedWithItsResultCode) {

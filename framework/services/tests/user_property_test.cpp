@@ -183,18 +183,16 @@ TEST_F(UserPropertyTest, FailedWritesLeaveMirrorAndTableInAgreement) {
   for (const auto& e : dbErrors()) EXPECT_EQ(e.params, (json{{"type", "exeSql"}, {"err", "refused"}}));
 }
 
-TEST_F(UserPropertyTest, StoreOverAFileThatIsNoDatabaseAnswersDefaultsAndKeepsTheFile) {
+TEST_F(UserPropertyTest, StoreOverAFileThatIsNoDatabaseKeepsItBesideAndStoresAnew) {
   const std::string garbage(2048, '\x7f');
   svc_test::writeFile(path(), garbage);
   UserProperty store;
   EXPECT_EQ(store.getInt("coins"), 0);
   store.set("coins", 5);
-  store.initValueIfNotExist("coins", 5);
-  EXPECT_EQ(store.getInt("coins"), 0);
-  EXPECT_TRUE(store.isExist("coins"));  // a key that cannot be looked up is never written over
-  EXPECT_FALSE(store.isEmpty());
-  EXPECT_EQ(recorder.named("Prop_db_check_error").size(), 1u);
-  EXPECT_EQ(svc_test::readFile(path()), garbage);
+  store.initValueIfNotExist("coins", 9);
+  EXPECT_EQ(store.getInt("coins"), 5);
+  EXPECT_TRUE(recorder.named("Prop_db_check_error").empty());
+  EXPECT_TRUE(svc_test::readFile(path() + ".bad") == garbage) << "the damaged bytes are kept beside";
 }
 
 TEST_F(UserPropertyTest, LockedFileIsReportedAndLosesNothing) {

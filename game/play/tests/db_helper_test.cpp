@@ -132,15 +132,15 @@ TEST_F(ProgressDbTest, AFileOfALaterVersionIsUsedAsItIsAndKeepsItsVersion) {
   EXPECT_EQ(db.queryInt("SELECT stars FROM puzzlesV2 WHERE puzzle_global_idx=?", 0), 3);
 }
 
-TEST_F(ProgressDbTest, ACorruptFileIsReportedAndLeftAsItIs) {
+TEST_F(ProgressDbTest, ACorruptFileIsReportedKeptBesideAndANewOneStoresTheNextResults) {
   const std::string junk = "this is not a database, but the player's file all the same";
   svc_test::writeFile(path(), junk);
   DbHelper db;
   db.openFile();
   EXPECT_FALSE(dbErrors().empty());
   EXPECT_EQ(db.queryInt("SELECT COUNT(1) FROM puzzlesV2"), 0);
-  EXPECT_FALSE(db.execSql("INSERT INTO puzzlesV2 (puzzle_global_idx) VALUES (?)", 1));
-  EXPECT_EQ(svc_test::readFile(path()), junk);
+  EXPECT_TRUE(db.execSql("INSERT INTO puzzlesV2 (puzzle_global_idx) VALUES (?)", 1));
+  EXPECT_EQ(svc_test::readFile(path() + ".bad"), junk);
 }
 
 }  // namespace

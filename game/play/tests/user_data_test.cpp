@@ -304,7 +304,8 @@ TEST_F(ProgressTest, ACorruptProgressFileLosesNothingAndTheCountGoesOn) {
   user()->saveFinished(puzzle(4), 3, played(puzzle(4), 9.f).get(), false);
   EXPECT_EQ(user()->getTotalFinished(), 5);
   EXPECT_EQ(Settings::getInt(Settings::kTotalFinished, 0), 5);
-  EXPECT_EQ(svc_test::readFile(h.writablePath(DbHelper::kFileName)), junk);
+  EXPECT_EQ(user()->getStarsOfPuzzle(puzzle(4)), 3) << "the new file keeps the next result";
+  EXPECT_EQ(svc_test::readFile(h.writablePath(DbHelper::kFileName) + ".bad"), junk);
   EXPECT_TRUE(analytics.has("Db_error"));
 }
 
