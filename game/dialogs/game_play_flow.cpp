@@ -7,6 +7,7 @@
 #include "game/dialogs/level_complete.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/play/game_scene.h"
+#include "game/progression/jigsaw_scene.h"
 
 GamePlayFlow* GamePlayFlow::shared() {
   static GamePlayFlow flow;
@@ -37,4 +38,9 @@ engine::Node* GamePlayFlow::showPauseMenu(GameScene* scene) {
   }
   scene->addChild(menu, zorva::kPopupLocalZ);
   return menu;
+}
+
+bool GamePlayFlow::openChapterMap(const std::string& transition) {
+  // Only called with an empty scene stack, so the map is built fresh on the current world.
+  return zorva::goBackTo<JigsawScene>(transition) != nullptr;
 }

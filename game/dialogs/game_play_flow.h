@@ -14,4 +14,5 @@ class GamePlayFlow final : public PlayFlow {
   bool showCountDown(GameScene* scene, int failMode) override;
   // The menu added to the scene at the popups' z order.
   engine::Node* showPauseMenu(GameScene* scene) override;
+  bool openChapterMap(const std::string& transition) override;
 };

@@ -1060,18 +1060,33 @@ void GameScene::playNext() {
     next->startPlay();
     return;
   }
-  zorva::goBackTo<GameScene>();
+  // The last level of the last world: back to where the player came from, else the map.
+  if (zorva::SceneStack::globalStack.top())
+    zorva::goBackTo<GameScene>();
+  else
+    openChapterMap("");
 }
 
 void GameScene::giveUp() {
   saveFailed();
   reportFailEvent("exit");
-  if (zorva::SceneStack::globalStack.top()) {
-    zorva::goBackTo<GameScene>();
-  } else {
-    engine::log("[GameScene] no scene to go back to; the level starts again");
-    zorva::replaceSceneWithAnim<GameScene>("trans/restart_game", puzzle_.get(), true, static_cast<GameState*>(nullptr));
-  }
+  backToJigsaw();
+}
+
+void GameScene::backToJigsaw() {
+  const bool won = play_ && play_->isGameOver() && state_ && state_->tilesLeft == 0;
+  const std::string transition = won ? "trans/game_to_jigsaw" : "";
+  if (zorva::SceneStack::globalStack.top())
+    zorva::goBackTo<GameScene>(transition);
+  else
+    openChapterMap(transition);
+}
+
+void GameScene::openChapterMap(const std::string& transition) {
+  if (g_flow && g_flow->openChapterMap(transition)) return;
+  // Staying on a level that is over would leave the player nowhere to go.
+  engine::log("[GameScene] no chapter map to go back to; the level starts again");
+  zorva::replaceSceneWithAnim<GameScene>("trans/restart_game", puzzle_.get(), true, static_cast<GameState*>(nullptr));
 }
 
 void GameScene::saveFailed() {

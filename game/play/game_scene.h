@@ -66,6 +66,9 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   Puzzle* getPuzzle() override { return puzzle_.get(); }
   void restart() override;
   void giveUp() override;
+  // Leaves the level: the scene on top of the scene stack, else a fresh chapter map; through
+  // "trans/game_to_jigsaw" when the level was won.
+  void backToJigsaw();
   void revive() override;
   // The tool bar's button of that item type from the layout; null for any other type.
   GameToolButton* getToolButton(VirtualItemType type) override;
@@ -187,6 +190,9 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   int tutorialKind_ = -1;
 
  private:
+  // A fresh chapter map through the installed flow; without one the level starts again.
+  void openChapterMap(const std::string& transition);
+
   // ---- PlayListener: what the model tells the scene.
   void onTileSelected(int tile) override;
   void onTileDeselected(int tile) override;

@@ -114,6 +114,9 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
   zorva::DialogBase* watched = nullptr;  // the result dialog whose video the bot asked for
   double mapSince = -1;
   bool mapStops = false;
+  bool leaving = false;
+  GameScene* leftBoard = nullptr;
+  double nextLeave = 0;
   std::unique_ptr<MapBot> map;
 
   State() {
@@ -191,7 +194,9 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
     } else if (type == "CollectCoinDialog") {
       tapOnce(d, "btn_claim");
     } else if (type == "MenuDialog") {
-      tapOnce(d, "btn_continue");
+      tapOnce(d, leaving ? "btn_home" : "btn_continue");
+    } else if (type == "GiveUpDialog" && leaving) {
+      tapOnce(d, "btn_yes");
     } else if (type == "CountDownDialog") {
       if (opt.revive == DialogBotOptions::Revive::kVideo)
         tapOnce(d, "btn_continue");
@@ -279,3 +284,17 @@ void DialogBot::maybePause(GameScene* board, double now, double levelStart) {
 }
 
 void DialogBot::stopAtMap() { s_->mapStops = true; }
+
+bool DialogBot::leaveBoard(GameScene* board, double now, double since) {
+  State& s = *s_;
+  s.leaving = true;
+  if (now - since < kReadSeconds || now < s.nextLeave) return false;
+  // A board that blocks its touches (its entry, a lesson's hand) does not take the key yet; the
+  // player presses it again a while later.
+  s.nextLeave = now + 2 * kReadSeconds;
+  const bool first = board != s.leftBoard;
+  s.leftBoard = board;
+  engine::Director::getInstance()->getView()->dispatchKey(engine::KeyCode::Back, true);
+  engine::Director::getInstance()->getView()->dispatchKey(engine::KeyCode::Back, false);
+  return first;
+}

@@ -61,6 +61,11 @@ class DialogBot {
   void maybePause(GameScene* board, double now, double levelStart);
   // From now on the chapter map is left to the player: the bot no longer plays on from it.
   void stopAtMap();
+  // The player leaves `board` for home: the back key opens its pause menu, whose exit and the
+  // give-up question lead home. Called every frame while the board is in front; the key is
+  // pressed once the board has been on stage a moment (`since`), and again now and then. True on
+  // the first press for this board.
+  bool leaveBoard(GameScene* board, double now, double since);
 
  private:
   struct State;

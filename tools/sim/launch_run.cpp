@@ -17,6 +17,7 @@
 #include "engine/platform/file_system.h"
 #include "framework/ui/dialog/dialog_base.h"
 #include "framework/ui/layout/placement.h"
+#include "game/modes/tutorial_scene.h"
 #include "game/play/game_scene.h"
 #include "game/play/user_data.h"
 #include "game/progression/jigsaw_scene.h"
@@ -120,8 +121,8 @@ class LaunchRun {
   }
 
   // The last level's result is answered and followed where it leads; from the chapter map the
-  // back key goes home. A board the result opens is the next level, which this run leaves to the
-  // next one.
+  // back key goes home. A board the result opens is the next level, which this run leaves through
+  // its pause menu and keeps for the next run.
   void goHome() {
     bot_->dialogs().stopAtMap();
     double nextBack = 0;
@@ -131,9 +132,17 @@ class LaunchRun {
       engine::Scene* running = engine::Director::getInstance()->getRunningScene();
       if (!onStage(running) || bot_->dialogs().dialogOpen()) continue;
       if (dynamic_cast<SplashScene*>(running)) return;
+      // The result opened the next level: the player leaves it, unplayed, for home.
       if (GameScene* next = GameScene::getCurrent(); next && next != played_) {
-        std::printf("game-sim: the run ends at level %d's board\n", next->getPuzzle()->getLevel());
-        return;
+        if (dynamic_cast<TutorialScene*>(next)) {
+          // A lesson has no pause menu: it keeps the player until it is done.
+          std::printf("game-sim: the run ends at level %d's lesson, which has no way out\n",
+                      next->getPuzzle()->getLevel());
+          return;
+        }
+        if (bot_->dialogs().leaveBoard(next, now(), sceneSince_))
+          std::printf("game-sim: leaves level %d's board for home\n", next->getPuzzle()->getLevel());
+        continue;
       }
       // The map takes the key once its piece sequence is over; a key it did not take is pressed
       // again a while later, as a player would.

@@ -25,6 +25,7 @@
 #include "framework/ui/layout/placement.h"
 #include "game/dialogs/done_rv_button.h"
 #include "game/dialogs/gift_puzzle_done_dialog.h"
+#include "game/dialogs/game_play_flow.h"
 #include "game/dialogs/level_complete.h"
 #include "game/dialogs/turntable_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
@@ -81,6 +82,7 @@ class Flow : public PlayFlow {
     ++pauses;
     return nullptr;
   }
+  bool openChapterMap(const std::string& transition) override { return GamePlayFlow::shared()->openChapterMap(transition); }
   int pauses = 0;
 };
 

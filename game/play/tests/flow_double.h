@@ -1,5 +1,6 @@
 #pragma once
 // Records what a board scene asks of the dialogs above it (play_flow.h), installed for its life.
+#include <string>
 #include <vector>
 
 #include "engine/scene/node.h"
@@ -26,8 +27,13 @@ class FlowDouble : public PlayFlow {
     scene->addChild(menu, 500);
     return menu;
   }
+  bool openChapterMap(const std::string& transition) override {
+    maps.push_back(transition);
+    return true;
+  }
   engine::Node* menu = nullptr;
   std::vector<int> completed, countdowns;
+  std::vector<std::string> maps;
   int pauses = 0;
 };
 

@@ -490,9 +490,11 @@ TEST_F(GameSceneTest, RestartAndLeavingBuildANewSceneWithTheirRecords) {
   EXPECT_EQ(UserData::shared()->getRetryCount(), 1);
 
   ASSERT_TRUE(h.runUntil([&] { return again->play()->board().cols() > 0; }));
+  ASSERT_EQ(zorva::SceneStack::globalStack.top(), nullptr);
   again->giveUp();
   EXPECT_TRUE(analytics.has("Game_failed"));
   EXPECT_EQ(analytics.named("Game_failed").back().params.value("reason", std::string()), "exit");
+  EXPECT_EQ(flow.maps, std::vector<std::string>{""}) << "no earlier scene waits: a lost level leaves for the map";
 }
 
 TEST_F(GameSceneTest, ASavedSceneComesBackWithoutEntryAnimationAndAStateWithoutPuzzleFails) {
