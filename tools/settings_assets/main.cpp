@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/common/kept_files.h"
@@ -54,6 +55,7 @@ constexpr int kButtonW = 172, kButtonH = 132;
 // The sample worlds' count; the finished-world dialog shows world n's picture "worlds/n.webp".
 constexpr int kWorlds = 7;
 constexpr int kWorldSide = 280;
+constexpr int kThumbSide = 140;
 
 struct Png {
   std::string path;
@@ -78,14 +80,15 @@ std::vector<Png> pngs() {
   };
 }
 
-// World n: a tile of its own colour with a lighter frame.
-Picture world(int n) {
+// World n: a tile of its own colour with a lighter frame, `side` pixels square.
+Picture world(int n, int side) {
   const Rgba colours[kWorlds] = {{232, 120, 96, 255},  {120, 180, 232, 255}, {150, 210, 120, 255}, {236, 196, 90, 255},
                                  {190, 140, 220, 255}, {96, 200, 190, 255},  {230, 150, 190, 255}};
-  Picture pic = rounded(kWorldSide, kWorldSide, 24, Rgba{250, 240, 226, 255});
+  const int border = side * 16 / kWorldSide;
+  Picture pic = rounded(side, side, side * 24 / kWorldSide, Rgba{250, 240, 226, 255});
   const Rgba c = colours[(n - 1) % kWorlds];
-  for (int y = 16; y < kWorldSide - 16; ++y)
-    for (int x = 16; x < kWorldSide - 16; ++x) pic.set(x, y, c);
+  for (int y = border; y < side - border; ++y)
+    for (int x = border; x < side - border; ++x) pic.set(x, y, c);
   return pic;
 }
 
@@ -106,11 +109,16 @@ int main(int argc, char** argv) {
     if (!args.check) makeFolder(path);
     ok = (args.check ? tools::samePng(path, p.pic) : tools::writePng(path, p.pic)) && ok;
   }
+  // Each world's picture, and the small copy the home scene's stage card shows.
   for (int n = 1; n <= kWorlds; ++n) {
-    const std::string path = args.root + "worlds/" + std::to_string(n) + ".webp";
-    const Picture pic = world(n);
-    if (!args.check) makeFolder(path);
-    ok = (args.check ? tools::sameWebp(path, pic) : tools::writeWebp(path, pic)) && ok;
+    const std::pair<std::string, int> files[] = {{"worlds/" + std::to_string(n) + ".webp", kWorldSide},
+                                                 {"worlds/thumb/" + std::to_string(n) + "_s.webp", kThumbSide}};
+    for (const auto& [name, side] : files) {
+      const std::string path = args.root + name;
+      const Picture pic = world(n, side);
+      if (!args.check) makeFolder(path);
+      ok = (args.check ? tools::sameWebp(path, pic) : tools::writeWebp(path, pic)) && ok;
+    }
   }
   return ok ? 0 : 1;
 }
