@@ -1,8 +1,10 @@
 #include "game/modes/how_to_play_dialog.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
