@@ -1,7 +1,10 @@
 #include "game/modes/how_to_play_dialog.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +28,7 @@
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/xml_layout.h"
 #include "framework/ui/text/label_factory.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/play/tile_sprite.h"
 #include "game/skins/skin_manager.h"
 
@@ -32,7 +36,10 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kSheet = "res/tutorial";
+// The tutorial's sheet, and the board's, whose pictures (path lines, bursts, the tiles'
+// selection, the tool buttons) the demo draws too: held while the dialog is open, so the demo
+// never depends on the scene it opens over.
+const std::vector<std::string> kSheets = {"res/tutorial", "res/game"};
 const Size kPanelSize{640, 784};
 
 // The 5 x 3 demo board by cell (0 = empty), its pairs and the page 7 moves.
@@ -69,12 +76,17 @@ ActionInterval* tap(float frame) {
 HowToPlayDialog::~HowToPlayDialog() = default;
 
 bool HowToPlayDialog::init() {
-  ResourceManager::shared()->requestResource(kSheet);
+  ResourceManager::shared()->requestResources(kSheets);
   sheetHeld_ = true;
   // The layout brings its own close button.
   showCloseButton = false;
   setName("how_to_play");
-  if (!PopupBase::init(kPanelSize, 0)) return false;
+  if (!PopupBase::init(kPanelSize, 0)) {
+    // A dialog that failed its init never enters the scene, so onExit would not release them.
+    ResourceManager::shared()->releaseResources(kSheets);
+    sheetHeld_ = false;
+    return false;
+  }
   if (frame) frame->setPositionY(frame->getPosition().y + 20);
   setTitle(zorva::L_STR("HOW TO PLAY"));
   return true;
@@ -118,7 +130,7 @@ void HowToPlayDialog::makeContent() {
 
 void HowToPlayDialog::onExit() {
   PopupBase::onExit();
-  if (sheetHeld_) ResourceManager::shared()->releaseResource(kSheet);
+  if (sheetHeld_) ResourceManager::shared()->releaseResources(kSheets);
   sheetHeld_ = false;
 }
 
@@ -496,8 +508,11 @@ void HowToPlayDialog::clearTile(int cell) {
       Spawn::create(MoveTo::create(0.3f, {target.x + 0.7f * demoPitch_.width, target.y - 0.1f * demoPitch_.height}),
                     ScaleBy::create(0.3f, 1.5f)),
       Spawn::create(RotateBy::create(0.15f, 40), MoveBy::create(0.15f, {10, 10})), DelayTime::create(0.15f),
-      Spawn::create(RotateBy::create(0.07f, -80), MoveBy::create(0.07f, {-10, -10})),
-      CallFunc::create([this, cell] { dismissTile(cell); }), RemoveSelf::create(true)));
+      Spawn::create(RotateBy::create(0.07f, -80), MoveBy::create(0.07f, {-10, -10})), CallFunc::create([this, cell] {
+        if (TileSprite* hit = demoTile(cell)) playSpineOnce(tileArea_, "hammer", getTilePosition(cell), hit->baseScale, 200);
+        dismissTile(cell);
+      }),
+      RemoveSelf::create(true)));
 }
 
 // ---- Page 4: the bomb
@@ -549,6 +564,8 @@ void HowToPlayDialog::update(float dt) {
 }
 
 void HowToPlayDialog::showExplode() {
+  if (TileSprite* t = demoTile(kBombCell))
+    playSpineOnce(t, "bomb", {demoPitch_.width, demoPitch_.height}, t->getScale() * 4, 200);
   if (!overImage_) {
     overImage_ = picture("tutorial/img_over.png");
     if (overImage_) {
@@ -695,11 +712,43 @@ void HowToPlayDialog::showWandLight(TileSprite* tile, bool first) {
   light->setPosition(s);
   light->setRotation(std::fabs(dx) > 5 ? 90.f - std::atan((e.y - s.y) / dx) * 180.f / 3.14f : 0.f);
   effectLayer_->addChild(light);
-  light->runAction(Sequence::create(DelayTime::create(0.1f), EaseSineOut::create(MoveTo::create(0.5f, e)), DelayTime::create(0.1f),
+  auto* trails = CallFunc::create([light] {
+    for (const char* file : {"particle/particle_trailing.plist", "particle/light_tailing.plist"}) {
+      ParticleSystem* p = ParticleSystem::create(file);
+      if (!p) continue;
+      p->setName("demo_wand_trail");
+      p->setDuration(1.0f);
+      p->setAutoRemoveOnFinish(true);
+      p->setPosition(light->getContentSize().width / 2, light->getContentSize().height / 2);
+      light->addChild(p, -1);
+    }
+  });
+  light->runAction(Sequence::create(DelayTime::create(0.1f),
+                                    Spawn::create(Sequence::create(DelayTime::create(0.05f), trails),
+                                                  EaseSineOut::create(MoveTo::create(0.5f, e))),
+                                    DelayTime::create(0.1f),
                                     CallFunc::create([this] {
                                       // Both lights land together: the pair goes with doubled bursts.
                                       dismissTile(kMatchFirst);
                                       dismissTile(kMatchSecond);
                                     }),
                                     FadeOut::create(0.3f), RemoveSelf::create(true)));
+}
+
+// ---- Skeletons
+
+void HowToPlayDialog::playSpineOnce(Node* parent, const std::string& name, const Vec2& at, float scale, int z) {
+  auto* spine = zorva::make<zorva::SpineAnimation>(nullptr, "spine/" + name + ".json", "spine/" + name + ".atlas");
+  if (!spine) return;  // logged by the loader
+  spine->setName("demo_spine_" + name);
+  spine->setPosition(at);
+  spine->setScale(scale);
+  parent->addChild(spine, z);
+  spine->setAnimation(1, name, false);
+  // The completion is told from inside the skeleton's own update: the node leaves by an action
+  // of its own on the next frame, and with the demo board when the page changes first.
+  spine->setOnCompleteCallback([spine, name](const std::string& done) {
+    if (done != name || spine->runningActionCount() > 0) return;
+    spine->runAction(RemoveSelf::create(true));
+  });
 }

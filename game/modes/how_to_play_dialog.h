@@ -81,6 +81,8 @@ class HowToPlayDialog : public PopupBase {
   void refreshTile();
   void showHint();
   void showWandLight(TileSprite* tile, bool first);
+  // A skeleton that plays its animation of the same name once under the parent, then leaves.
+  void playSpineOnce(engine::Node* parent, const std::string& name, const engine::Vec2& at, float scale, int z);
   std::string toolName() const;
   std::string toolIcon() const;
   std::string toolButton() const;

@@ -31,6 +31,7 @@
 #include "game/play/tile_sprite.h"
 #include "game/play/user_data.h"
 #include "game/skins/skin_manager.h"
+#include "game/social/ad_manager.h"
 #include "platform/stats.h"
 
 using namespace engine;
@@ -42,6 +43,9 @@ constexpr float kExplanationTime = 1.2f;
 constexpr float kErrorDrawingTime = 3.f;
 constexpr int kAutoHintIdleSeconds = 5;
 constexpr uint8_t kMaskOpacity = 190;
+// The path lesson keeps both bars hidden, so its board may reach this far below the bottom
+// bar's place.
+constexpr int kPathBoardLowering = 100;
 const Vec2 kFingerOffset{65, -60};
 
 Vec2 worldCentre(Node* n) {
@@ -110,6 +114,7 @@ bool TutorialScene::init(Puzzle* puzzle, bool isRestart, GameState* state) {
     }
   }
   tutorialKind_ = kind;
+  if (kind == kPathKind) boardLowering_ = kPathBoardLowering;
   if (!GameScene::init(puzzle, isRestart, state)) return false;
   if (kind == kPathKind) {
     lesson_ = std::make_unique<PathLesson>(play()->board());
@@ -154,6 +159,16 @@ std::vector<int> TutorialScene::dealFaces() {
 // ---- Entry
 
 void TutorialScene::onEnterTransitionDidFinish() {
+  // The tool lessons' dark layer covers the banner's place, so they take the banner away; the
+  // other lessons ask for it (nothing shows: this game never wants one).
+  switch (tutorialKind_) {
+    case kPathKind: break;
+    case kHintKind:
+    case kRefreshKind:
+    case kChangeKind:
+    case kWandKind: AdManager::shared()->hideBanner(); break;
+    default: AdManager::shared()->showBanner(); break;
+  }
   GameScene::onEnterTransitionDidFinish();
   if (lesson_) {
     showCurrentTiles();
@@ -222,6 +237,7 @@ void TutorialScene::onTouchEnded(Touch* touch, Event* event) {
   if (!explaining) dissmissErrorPath();
   if (mask_ && !lesson_ && isClickTool(touch->getLocation())) {
     removeMask();
+    AdManager::shared()->showBanner();
     useTool();
   }
   GameScene::onTouchEnded(touch, event);
@@ -675,6 +691,7 @@ void TutorialScene::update(float dt) {
 }
 
 void TutorialScene::restart() {
+  AdManager::shared()->show(kAdRestart);
   // The lesson starts over with the level (the path lesson at its first step).
   if (auto* next = make(getPuzzle(), true))
     if (auto* t = zorva::TransitionCustom::create(next, "trans/restart_game")) Director::getInstance()->replaceScene(t);

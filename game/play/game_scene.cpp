@@ -162,7 +162,8 @@ bool GameScene::init(Puzzle* puzzle, bool isRestart, GameState* state) {
   if (bottom_) bottom_->setPositionY(bottom_->getPosition().y + 50);
   const Size visible = Director::getInstance()->getVisibleSize();
   const int top = top_ ? lowerEdge(top_) : 0;
-  const int bottom = bottom_ ? upperEdge(bottom_) : static_cast<int>(zorva::getSafeAreaRect().maxY());
+  const int bottom =
+      (bottom_ ? upperEdge(bottom_) : static_cast<int>(zorva::getSafeAreaRect().maxY())) - boardLowering_;
   metrics_.setSize(state_->getCols(), state_->getRows(), top, bottom, visible.width);
 
   createBarriers();

@@ -188,6 +188,9 @@ class GameScene : public BaseGameScene, public PlayListener, public SkinListener
   // draws no stars along a path; any tutorial kind leaves the game-enter count and the repeated
   // attempts' easing alone.
   int tutorialKind_ = -1;
+  // Set before init by a tutorial scene: how far below the bottom bar's edge the board may
+  // reach (a lesson that keeps both bars hidden gives the board their room).
+  int boardLowering_ = 0;
 
  private:
   // A fresh chapter map through the installed flow; without one the level starts again.

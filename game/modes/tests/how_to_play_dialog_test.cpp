@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/text/label.h"
 #include "framework/ui/dialog/factories.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
 #include "game/play/tile_sprite.h"
@@ -33,6 +37,9 @@ class HowToPlayDialogTest : public dialogs_test::DialogTest {
   std::string counter(HowToPlayDialog* d) const {
     auto* l = dynamic_cast<engine::Label*>(h.find("page_index", d));
     return l && l->isVisible() ? l->getString() : "";
+  }
+  static std::function<bool(engine::Node*)> spineNamed(const std::string& name) {
+    return [name](engine::Node* n) { return n->getName() == name && dynamic_cast<zorva::SpineAnimation*>(n); };
   }
   void goTo(HowToPlayDialog* d, int page) {
     while (d->getPage() < page) d->nextPage();
@@ -75,9 +82,25 @@ TEST_F(HowToPlayDialogTest, EveryPageRunsItsDemoAndStartsItOverWithoutEnd) {
       {2, 1.7f, "the blocked pair's straight path is crossed out",
        [this](HowToPlayDialog* d) { return h.find("demo_wrong_path", d) && !h.find("demo_turn", d); }},
       {3, 3.5f, "the rocket clears two more tiles", [](HowToPlayDialog* d) { return gone(d->demoTile(9)) && gone(d->demoTile(10)); }},
+      {3, 3.5f, "each cleared tile takes a hammer blow",
+       [this](HowToPlayDialog* d) { return h.findAll(spineNamed("demo_spine_hammer"), d).size() == 2; }},
       {4, 2.6f, "the bomb explodes under the game-over picture",
        [this](HowToPlayDialog* d) { return h.find("demo_over", d) && h.find("demo_over", d)->getDisplayedOpacity() > 0; }},
+      {4, 2.3f, "the blast plays on the bomb tile",
+       [this](HowToPlayDialog* d) {
+         const auto blasts = h.findAll(spineNamed("demo_spine_bomb"), d);
+         return blasts.size() == 1 && blasts.front()->getParent() == d->demoTile(3);
+       }},
+      // The page loops by its countdown alone, so a blast that stayed would pile up.
+      {4, 3.0f, "the blast leaves once played", [this](HowToPlayDialog* d) { return h.findAll(spineNamed("demo_spine_bomb"), d).empty(); }},
       {5, 1.5f, "the wand's lights fly to the pair", [this](HowToPlayDialog* d) { return h.find("demo_wand_light", d) != nullptr; }},
+      {5, 1.5f, "each light trails its two particle systems",
+       [this](HowToPlayDialog* d) {
+         const auto lights = h.findAll([](engine::Node* n) { return n->getName() == "demo_wand_light"; }, d);
+         return lights.size() == 2 && std::all_of(lights.begin(), lights.end(), [this](engine::Node* l) {
+                  return h.findAll([](engine::Node* n) { return dynamic_cast<engine::ParticleSystem*>(n) != nullptr; }, l).size() == 2;
+                });
+       }},
       {5, 2.3f, "the pair with the bomb leaves", [](HowToPlayDialog* d) { return gone(d->demoTile(7)) && gone(d->demoTile(13)); }},
       {6, 1.4f, "the change ends on the skin the game had",
        [activeSkin](HowToPlayDialog*) { return SkinManager::shared()->getIndex(SkinManager::shared()->getActiveTileSkin()) == activeSkin; }},
@@ -170,6 +193,22 @@ TEST_F(HowToPlayDialogTest, TheNextButtonsLightShowsUntilNextIsFirstPressedOnThe
   EXPECT_FALSE(Settings::getBool(Settings::kHowToPlayFirstShowLight, true));
   d->prevPage();
   EXPECT_FALSE(next->getChildByName("next_light")) << "never shown again";
+}
+
+TEST_F(HowToPlayDialogTest, EveryPageDrawsFromSheetsTheDialogHoldsItselfAndLetsThemGoWhenClosed) {
+  // The fixture's scene holds no sheet: the demo's board pictures come from the dialog's hold.
+  ASSERT_FALSE(engine::SpriteFrameCache::getInstance()->findFrame("game/select.png"));
+  HowToPlayDialog* d = openMenu();
+  ASSERT_TRUE(d);
+  for (int page = 1; page <= HowToPlayDialog::kPages; ++page) {
+    goTo(d, page);
+    h.advance(5.f);  // through each page's demo
+  }
+  for (const char* fault : {"cannot load", "cannot read", "yields no node"})
+    EXPECT_FALSE(engine::logcap::contains(fault)) << "a picture, skeleton or particle the demo lacks: " << fault;
+  h.tapNode(h.find("btn_close", d));
+  ASSERT_TRUE(h.runUntil([&] { return !h.find("how_to_play"); }, 2));
+  EXPECT_FALSE(engine::SpriteFrameCache::getInstance()->findFrame("game/select.png")) << "the dialog's hold is released";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "game/play/tests/level_test_support.h"
 #include "game/play/tile_sprite.h"
 #include "game/play/user_data.h"
+#include "host/desktop_java_side.h"
 
 namespace {
 
@@ -201,6 +202,41 @@ TEST_F(TutorialSceneTest, APathLessonOnABoardThatDoesNotFitIsSkippedAndTheLevelP
   EXPECT_TRUE(t->play()->isClockStarted());
   ASSERT_TRUE(h.runUntil([&] { return !flow.completed.empty(); }, 10));
   EXPECT_TRUE(Settings::getBool(Settings::kFirstUse, true));
+}
+
+TEST_F(TutorialSceneTest, ThePathLessonsBoardReachesAHundredUnitsLowerThanAPlainBoardOfItsSize) {
+  TutorialScene* lesson = enter(0);
+  ASSERT_TRUE(lesson && lesson->pathLesson());
+  const Metrics lowered = lesson->metrics();
+  const float lessonRow = lesson->cellCenter({0, 1}).y;
+  // The same level as a plain board of the same size: a variant the lesson does not fit.
+  engine::RefPtr<PuzzleData> variant = fixtures::record({"xxxx", "xxxx", "xxxx", "xxxx", "xxxx", "xxxx"}, 4);
+  variant->time = 300;
+  level_test::puzzleAt(0)->setData(variant.get());
+  TutorialScene* plain = enter(0);
+  ASSERT_TRUE(plain && !plain->pathLesson());
+  // The same top limit, the bottom one 100 lower.
+  EXPECT_FLOAT_EQ(lowered.boardHeight, plain->metrics().boardHeight + 100);
+  EXPECT_FLOAT_EQ(lowered.centerY, plain->metrics().centerY - 50);
+  EXPECT_LT(lessonRow, plain->cellCenter({0, 1}).y);
+}
+
+TEST_F(TutorialSceneTest, OnlyTheToolLessonsTakeTheBannerAway) {
+  const struct {
+    int kind;
+    size_t hides;
+  } cases[] = {{TutorialScene::kPathKind, 0},   {TutorialScene::kTimeKind, 0},   {TutorialScene::kHintKind, 1},
+               {TutorialScene::kRefreshKind, 1}, {TutorialScene::kChangeKind, 1}, {TutorialScene::kBombKind, 0},
+               {TutorialScene::kWandKind, 1}};
+  engine::java::DesktopJavaSide().install();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    java.registry().clearCalls();
+    ASSERT_TRUE(enter(c.kind));
+    size_t hides = 0;
+    for (const auto& call : java.registry().calls()) hides += call.method == "hideBannerAd" ? 1 : 0;
+    EXPECT_EQ(hides, c.hides);
+  }
 }
 
 TEST_F(TutorialSceneTest, TheBackKeyDuringALessonOpensNoMenu) {
