@@ -129,12 +129,14 @@ void DailyFirstWinDialog::onExit() {
   zorva::DialogBase::onExit();
 }
 
+DailyFirstWinDialog* showDailyFirstWin() {
+  if (!DailyFirstWinDialog::isReady()) return nullptr;
+  return zorva::show<DailyFirstWinDialog>();
+}
+
 bool showDailyFirstWinBefore(std::function<void()> then) {
-  if (!DailyFirstWinDialog::isReady()) return false;
-  Scene* target = zorva::popupTargetScene();
-  auto* box = target ? zorva::create<DailyFirstWinDialog>() : nullptr;
+  DailyFirstWinDialog* box = showDailyFirstWin();
   if (!box) return false;
   box->setOnExitCallback(std::move(then));
-  target->addChild(box, zorva::kPopupLocalZ);
   return true;
 }

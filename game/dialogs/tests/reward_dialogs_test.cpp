@@ -1,7 +1,8 @@
 // The lucky-spin wheel and the daily first win's box through the harness with the scriptable ad
 // layer: the free spin, the video spin with every outcome and a stranger's video, a second press
 // in the same frame, leaving in the middle of a spin; the box taken by video or closed, and a
-// claim across midnight. Every prize must be credited once, when it is earned.
+// claim across midnight; a won flip game that meets the day's box before its level-complete
+// dialog. Every prize must be credited once, when it is earned.
 #include "game/dialogs/turntable_dialog.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,11 @@
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/placement.h"
 #include "game/dialogs/daily_first_win_dialog.h"
+#include "game/dialogs/done_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
+#include "game/modes/flip_game_scene.h"
+#include "game/play/user_data.h"
+#include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/collect_coin_dialog.h"
 #include "host/desktop_java_side.h"
@@ -237,6 +242,52 @@ TEST_F(RewardDialogsTest, NoBoxIsOpenedBeforeTheFirstLevelsAreDone) {
   h.step(3);
   EXPECT_FALSE(went);
   EXPECT_TRUE(h.findAll([](engine::Node* n) { return dynamic_cast<DailyFirstWinDialog*>(n) != nullptr; }).empty());
+}
+
+// The hooks the game installs at launch put the box between a won flip game and its
+// level-complete dialog, once a day, as for a board level.
+TEST_F(RewardDialogsTest, AWonFlipGameMeetsTheDaysBoxFirstAndItsLevelCompleteDialogWhenTheBoxLeaves) {
+  engine::clock::setWallBase(svc_test::localTime(2026, 5, 9, 12));
+  Settings::set(Settings::kFirstLaunchTime, static_cast<int>(svc_test::localTime(2026, 5, 7, 12)));
+  WorldData* world = WorldManager::shared()->getWorlds().front();
+  for (int i = 0; i < 7; ++i) UserData::shared()->saveFinished(world->getPuzzle(i), 3, nullptr, false);
+  // Plays the level's flip game to its win, pair by pair from the dealt faces.
+  auto winFlip = [&](Puzzle* puzzle) {
+    ASSERT_TRUE(FlipGameScene::start(puzzle));
+    FlipGameScene* f = nullptr;
+    ASSERT_TRUE(h.runUntil([&] {
+      f = FlipGameScene::getCurrent();
+      return f && f->tileAt(0) != nullptr;
+    }));
+    h.tap(f->cellCenter(0));  // ends the memorise phase
+    h.step(30);
+    std::map<int, std::vector<int>> byFace;
+    const std::vector<int>& tiles = f->gameState()->tiles;
+    for (size_t i = 0; i < tiles.size(); ++i) byFace[tiles[i]].push_back(static_cast<int>(i));
+    for (const auto& [face, cells] : byFace) {
+      h.tap(f->cellCenter(cells[0]));
+      h.tap(f->cellCenter(cells[1]));
+      h.step(30);
+    }
+    ASSERT_TRUE(f->play()->isWon());
+  };
+
+  winFlip(world->getPuzzle(7));
+  DailyFirstWinDialog* box = nullptr;
+  ASSERT_TRUE(h.runUntil([&] { return (box = open<DailyFirstWinDialog>()) != nullptr; }, 6));
+  EXPECT_EQ(open<DoneDialog>(), nullptr);
+  h.advance(3);
+  EXPECT_EQ(open<DoneDialog>(), nullptr);  // the level-complete dialog waits for the box
+  h.tapNode(button(box, "btn_close"));
+  ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 3));
+  EXPECT_EQ(events.named("daily_first_win_dialog_show").size(), 1u);
+
+  // The day's box is used up: the next won flip game goes straight to its level-complete dialog.
+  h.runScene(engine::Scene::create());
+  winFlip(world->getPuzzle(8));
+  ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 6));
+  EXPECT_EQ(open<DailyFirstWinDialog>(), nullptr);
+  EXPECT_EQ(events.named("daily_first_win_dialog_show").size(), 1u);
 }
 
 }  // namespace
