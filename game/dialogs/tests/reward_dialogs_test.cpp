@@ -8,16 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/launch/tests/desktop_ads.h"
 #include "app/settings.h"
 #include "engine/base/clock.h"
+#include "engine/render/sprite.h"
 #include "framework/services/tests/test_support.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/placement.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/dialogs/daily_first_win_dialog.h"
 #include "game/dialogs/done_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
@@ -126,6 +129,38 @@ TEST_F(RewardDialogsTest, TheFreeSpinAndThenTheVideoSpinEachPayOnceWhenDrawnAndT
   EXPECT_EQ(held(), plus(before, second));
   EXPECT_EQ(gainWays(), (std::vector<std::string>{"free", "iaa"}));
   EXPECT_EQ(events.named("spin_close").size(), 0u);
+}
+
+// The pointer ticks as the disc starts; the key comes onto the disc as it speeds up, turns
+// through its two frames and fades out again before the disc stops.
+TEST_F(RewardDialogsTest, ASpinTicksThePointerAndShowsTheKeyOnTheDiscOnlyWhileItSpeedsUp) {
+  TurntableDialog* w = openWheel(true);
+  ASSERT_NE(w, nullptr);
+  auto* pointer = zorva::findChildById<zorva::SpineAnimation>(w, "pointer");
+  ASSERT_NE(pointer, nullptr);
+  engine::Node* disc = button(w, "spin_board");
+  ASSERT_NE(disc, nullptr);
+  h.tapNode(button(w, "btn_spin"));
+  ASSERT_TRUE(w->isSpinning());
+  const engine::skel::TrackEntry* tick = pointer->getSkeleton()->getCurrent(1);
+  ASSERT_NE(tick, nullptr);
+  EXPECT_EQ(tick->getAnimationName(), "spin_pointer");
+  h.advance(0.8f);
+  EXPECT_EQ(disc->getChildByName("spin_key"), nullptr);
+  h.advance(0.5f);
+  auto* key = dynamic_cast<engine::Sprite*>(disc->getChildByName("spin_key"));
+  ASSERT_NE(key, nullptr);
+  EXPECT_GT(key->getOpacity(), 0);
+  std::set<const engine::Texture2D*> looks;
+  for (int i = 0; i < 6; ++i) {
+    looks.insert(key->getTexture());
+    h.advance(0.05f);
+  }
+  EXPECT_EQ(looks.size(), 2u);
+  h.advance(1.5f);
+  EXPECT_TRUE(w->isSpinning());
+  EXPECT_EQ(key->getOpacity(), 0);
+  EXPECT_EQ(key->getParent(), disc);
 }
 
 TEST_F(RewardDialogsTest, FromTheMapOnlyACompletedVideoOfItsOwnSpinsTheWheel) {
