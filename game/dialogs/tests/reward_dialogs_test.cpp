@@ -15,6 +15,7 @@
 #include "app/launch/tests/desktop_ads.h"
 #include "app/settings.h"
 #include "engine/base/clock.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "framework/services/tests/test_support.h"
 #include "framework/ui/button/flat_button.h"
@@ -252,6 +253,38 @@ TEST_F(RewardDialogsTest, TheFirstWinBoxPaysItsThreeRewardsOnceByVideoOrNothingW
   }
   EXPECT_EQ(videosOf(kAdDailyFirstWin), 3u);
   EXPECT_EQ(gainWays(), std::vector<std::string>(6, "iaa"));
+}
+
+// The box opens on its three rewards, each in its slot; once open, its skeleton's events bring
+// the light, the stars and the amounts.
+TEST_F(RewardDialogsTest, TheFirstWinBoxOpensOnItsRewardsAndItsEventsBringTheLightStarsAndAmounts) {
+  auto* box = zorva::show<DailyFirstWinDialog>();
+  ASSERT_NE(box, nullptr);
+  auto* spine = zorva::findChildById<zorva::SpineAnimation>(box, "spine_box");
+  auto* title = zorva::findChildById<zorva::SpineAnimation>(box, "spine_title");
+  ASSERT_TRUE(spine && title);
+  const auto playing = [](zorva::SpineAnimation* s, int track) -> std::string {
+    const engine::skel::TrackEntry* e = s->getSkeleton()->getCurrent(track);
+    return e ? e->getAnimationName() : "";
+  };
+  EXPECT_EQ(playing(title, 1), "flag_2");
+  EXPECT_EQ(playing(spine, 1), "box_daily_gift");
+  const std::map<VirtualItemType, std::string> attachment = {
+      {kCoins, "random_item_4"}, {kChange, "random_item_1"}, {kHints, "random_item_3"},
+      {kRefresh, "random_item_2"}, {kWand, "random_item_5"}};
+  const std::vector<RewardItem>& rewards = box->getRewards();
+  ASSERT_EQ(rewards.size(), 3u);
+  for (size_t i = 0; i < rewards.size(); ++i)
+    EXPECT_EQ(spine->getSkeleton()->getAttachment("item" + std::to_string(i + 1)), attachment.at(rewards[i].type));
+  const auto amounts = [&] {
+    return h.findAll([](engine::Node* n) { return n->getName().rfind("reward_", 0) == 0; }).size();
+  };
+  EXPECT_EQ(amounts(), 0u);
+  EXPECT_EQ(playing(spine, 2), "");
+  h.advance(1);
+  EXPECT_EQ(amounts(), 3u);
+  EXPECT_EQ(playing(spine, 2), "light_loop_daily_gift");
+  EXPECT_EQ(h.findAll([](engine::Node* n) { return dynamic_cast<engine::ParticleSystem*>(n) != nullptr; }).size(), 1u);
 }
 
 TEST_F(RewardDialogsTest, ABoxOpenedBeforeMidnightIsClaimedOnceAfterIt) {
