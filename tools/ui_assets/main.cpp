@@ -56,17 +56,6 @@ Picture bubble() {
   return pic;
 }
 
-// A triangle pointing down, its base along the top row.
-Picture bubbleArrow() {
-  constexpr int kWidth = 28, kHeight = 16;
-  Picture pic(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    const int half = (kWidth / 2) * (kHeight - y) / kHeight;
-    for (int x = kWidth / 2 - half; x < kWidth / 2 + half; ++x) pic.set(x, y, kBubble);
-  }
-  return pic;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +66,7 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, Picture>> pictures = {
       {"spine/icon_alert.png", alertDot()},
       {"kdui/widget/bubble_name.png", bubble()},
-      {"kdui/widget/bubble_name_arrow.png", bubbleArrow()},
+      {"kdui/widget/bubble_name_arrow.png", ui_assets::downTriangle(28, 16, kBubble)},
   };
   for (auto& entry : ui_assets::popupPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::rewardPngs()) pictures.push_back(std::move(entry));

@@ -110,17 +110,6 @@ std::string atlasText(const Skeleton& s) {
   return out;
 }
 
-// A triangle pointing down, its base along the top row.
-Picture pointerPicture() {
-  constexpr int kWidth = 60, kHeight = 90;
-  Picture pic(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    const int half = (kWidth / 2) * (kHeight - y) / kHeight;
-    for (int x = kWidth / 2 - half; x < kWidth / 2 + half; ++x) pic.set(x, y, Rgba{230, 60, 50, 255});
-  }
-  return pic;
-}
-
 // A key: a ring for the bow, a shaft to the right and two teeth below its end.
 Picture keyPicture(Rgba c) {
   constexpr int kSide = 120;
@@ -195,7 +184,7 @@ Skeleton firstWinTitle() {
 
 Skeleton spinPointer() {
   Skeleton s{"spine/reward/spin_pointer", 60, 90, {}, {}, {}};
-  s.regions.push_back({"pointer", pointerPicture(), 0, 0});
+  s.regions.push_back({"pointer", downTriangle(60, 90, Rgba{230, 60, 50, 255}), 0, 0});
   s.slots.push_back({"pointer", {"pointer"}, 0, 0});
   s.animations.push_back({"spin_pointer", 0.4, {}});
   return s;
