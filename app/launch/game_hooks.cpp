@@ -8,6 +8,7 @@
 #include "game/dialogs/account_dialogs.h"
 #include "framework/ui/feedback/rate_us_dialog.h"
 #include "game/dialogs/buy_virtual_item_dialog.h"
+#include "game/dialogs/daily_first_win_dialog.h"
 #include "game/dialogs/game_play_flow.h"
 #include "game/dialogs/home_scene_hook.h"
 #include "game/play/tool_offer.h"
@@ -86,6 +87,8 @@ void installGameHooks() {
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
   RedeemStore::setMessenger([](const std::string& text) { zorva::show<ConfirmDialog>(text); });
+  // A won flip game passes through the day's first win as a board level does.
+  FlipGameScene::setBeforeLevelComplete([](FlipGameScene*) -> engine::Node* { return showDailyFirstWin(); });
   MenuDialog::setHowToPlayOpener([]() -> zorva::DialogBase* {
     if (FlipGameScene::getCurrent()) return zorva::show<FlipHowToPlayDialog>();
     return zorva::show<HowToPlayDialog>();

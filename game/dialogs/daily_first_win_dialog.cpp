@@ -16,6 +16,7 @@
 #include "framework/ui/text/label_factory.h"
 #include "framework/ui/widgets/spine_animation.h"
 #include "game/play/user_data.h"
+#include "game/progression/box_reward_dialog.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/collect_coin_dialog.h"
 #include "game/progression/daily_first_win.h"
@@ -82,9 +83,13 @@ void DailyFirstWinDialog::makeContent() {
       boxSpine->setAttachment("item" + std::to_string(i + 1), kItems.at(rewards[i].type));
     }
   }
-  // The box's art carries the opening; its amounts come in once it has opened.
-  runAction(Sequence::create(DelayTime::create(0.6f), CallFunc::create([] { Sounds::playEffect(Sounds::kBoxGet); }),
-                             DelayTime::create(0.3f), CallFunc::create([this] { showRewardsLabel(); })));
+  if (boxSpine) {
+    followBoxOpening(boxSpine, this, "light_loop_daily_gift", [this] { showRewardsLabel(); });
+  } else {
+    // A box without a skeleton fires no events: its sound and amounts come in on their own.
+    runAction(Sequence::create(DelayTime::create(0.6f), CallFunc::create([] { Sounds::playEffect(Sounds::kBoxGet); }),
+                               DelayTime::create(0.3f), CallFunc::create([this] { showRewardsLabel(); })));
+  }
   Stats::onEvent("daily_first_win_dialog_show");
 }
 
@@ -129,12 +134,14 @@ void DailyFirstWinDialog::onExit() {
   zorva::DialogBase::onExit();
 }
 
+DailyFirstWinDialog* showDailyFirstWin() {
+  if (!DailyFirstWinDialog::isReady()) return nullptr;
+  return zorva::show<DailyFirstWinDialog>();
+}
+
 bool showDailyFirstWinBefore(std::function<void()> then) {
-  if (!DailyFirstWinDialog::isReady()) return false;
-  Scene* target = zorva::popupTargetScene();
-  auto* box = target ? zorva::create<DailyFirstWinDialog>() : nullptr;
+  DailyFirstWinDialog* box = showDailyFirstWin();
   if (!box) return false;
   box->setOnExitCallback(std::move(then));
-  target->addChild(box, zorva::kPopupLocalZ);
   return true;
 }

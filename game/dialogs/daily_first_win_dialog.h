@@ -43,6 +43,8 @@ class DailyFirstWinDialog : public zorva::DialogBase {
   RewardedVideo video_;
 };
 
-// Opens the box on the running scene when it is ready and calls `then` when it leaves; false,
-// opening nothing, when it is not ready or cannot be opened.
+// Opens the box on the running scene when it is ready; null, opening nothing, when it is not
+// ready or cannot be opened. The caller goes on from the box's on-exit hook.
+DailyFirstWinDialog* showDailyFirstWin();
+// The same, calling `then` when the box leaves; false when no box was opened.
 bool showDailyFirstWinBefore(std::function<void()> then);

@@ -6,7 +6,9 @@
 #include "engine/actions/action_ease.h"
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
+#include "engine/actions/frame_animate.h"
 #include "engine/base/log.h"
+#include "engine/render/frame_animation.h"
 #include "engine/render/sprite.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -184,6 +186,7 @@ bool TurntableDialog::startLottery() {
   Sounds::playEffect(Sounds::kTurntableWheel);
 
   spinBoard->runAction(EaseCurve<tween::Curve::QuintIn>::create(RotateBy::create(1.2f, 720)));
+  spinBoard->runAction(Sequence::create(DelayTime::create(0.9f), CallFunc::create([this] { showKeyAnim(); })));
   spinBoard->runAction(Sequence::create(
       DelayTime::create(1.2f), RotateTo::create(0.5f, stopAngle_), DelayTime::create(0.3f),
       EaseCurve<tween::Curve::CircOut>::create(RotateBy::create(3.f, 720))));
@@ -193,6 +196,23 @@ bool TurntableDialog::startLottery() {
                                showSelectLight();
                              })));
   return true;
+}
+
+void TurntableDialog::showKeyAnim() {
+  Sprite* key = zorva::picture::makeSprite("turntable/luckyspin_draw_key_1.png");
+  if (!key) return;
+  const Size board = spinBoard->getContentSize();
+  key->setName("spin_key");
+  key->setPosition(board.width / 2, board.height / 2);
+  key->setOpacity(0);
+  spinBoard->addChild(key, 200);
+  // The frames come from the wheel's sheet when it is loaded, else from their own files.
+  std::vector<SpriteFrame*> frames;
+  for (const char* name : {"turntable/luckyspin_draw_key_1.png", "turntable/luckyspin_draw_key_2.png"})
+    if (SpriteFrame* frame = zorva::picture::frameOrFile(name)) frames.push_back(frame);
+  key->runAction(FadeIn::create(0.3f));
+  if (!frames.empty()) key->runAction(RepeatForever::create(FrameAnimate::create(FrameAnimation::create(frames, 0.05f))));
+  key->runAction(Sequence::create(DelayTime::create(1.1f), FadeOut::create(0.4f)));
 }
 
 void TurntableDialog::showSelectLight() {

@@ -57,6 +57,8 @@ class TurntableDialog : public zorva::DialogBase {
  private:
   void onSpinClick();
   void showSelectLight();
+  // The key that turns on the disc as it speeds up, left there invisible.
+  void showKeyAnim();
   void initReward();
   void initLights(engine::Node* parent, int count, float radius, float dy, std::vector<engine::Sprite*>& out);
   static void showRunningLightAnim(const std::vector<engine::Sprite*>& lights);

@@ -124,22 +124,29 @@ void BoxRewardDialog::playAnimOpen() {
     const char* a = dialogAttachment(items_[static_cast<size_t>(i)].type);
     spine->setAttachment("item" + std::to_string(i + 1), a ? a : "");
   }
-  if (skel::SkeletonAnimation* skeleton = spine->getSkeleton())
-    skeleton->setEventListener([this, spine, n](skel::TrackEntry*, skel::Event* e) {
-      if (!e || !e->data) return;
-      const std::string& name = e->data->name;
-      if (name == "loop_show") {
-        spine->setAnimation(2, "light_loop_" + std::to_string(n), true);
-        if (auto* p = ParticleSystem::create("particle/box_open_star.plist")) {
-          p->setPosition(convertToNodeSpace(spine->convertToWorldSpace(Vec2())) + Vec2(0, 170));
-          addChild(p);
-        }
-      } else if (name == "sound_show") {
-        Sounds::playEffect(Sounds::kBoxGet);
-      } else if (name == "label_show") {
-        showRewardsLabel();
+  followBoxOpening(spine, this, "light_loop_" + std::to_string(n), [this] { showRewardsLabel(); });
+}
+
+void followBoxOpening(zorva::SpineAnimation* box, Node* host, const std::string& light,
+                      std::function<void()> showLabels) {
+  skel::SkeletonAnimation* skeleton = box->getSkeleton();
+  if (!skeleton) return;
+  // The box and its skeleton live inside the host, so both are there whenever the skeleton fires.
+  skeleton->setEventListener([box, host, light, showLabels = std::move(showLabels)](skel::TrackEntry*, skel::Event* e) {
+    if (!e || !e->data) return;
+    const std::string& name = e->data->name;
+    if (name == "loop_show") {
+      box->setAnimation(2, light, true);
+      if (auto* p = ParticleSystem::create("particle/box_open_star.plist")) {
+        p->setPosition(host->convertToNodeSpace(box->convertToWorldSpace(Vec2())) + Vec2(0, 170));
+        host->addChild(p);
       }
-    });
+    } else if (name == "sound_show") {
+      Sounds::playEffect(Sounds::kBoxGet);
+    } else if (name == "label_show") {
+      if (showLabels) showLabels();
+    }
+  });
 }
 
 void BoxRewardDialog::showRewardsLabel() {

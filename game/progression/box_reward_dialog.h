@@ -3,6 +3,7 @@
 // rewarded video (unit 0: no video). The items are credited on the claim, the doubled ones
 // only for this dialog's own video request; one claim, after which every touch is held. The
 // callback receives 1 after the claim. A list longer than four items is cut to four.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@
 namespace engine {
 class Label;
 }
+namespace zorva {
+class SpineAnimation;
+}
+
+// Lets a box skeleton's opening drive what follows it: "loop_show" loops `light` on track 2 and
+// throws the box stars into `host` at the box plus (0, 170), "sound_show" plays the box sound,
+// "label_show" calls showLabels. It replaces the skeleton's event listener.
+void followBoxOpening(zorva::SpineAnimation* box, engine::Node* host, const std::string& light,
+                      std::function<void()> showLabels);
 
 class BoxRewardDialog : public zorva::DialogBase {
  public:

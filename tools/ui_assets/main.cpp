@@ -2,7 +2,8 @@
 // name bubble with its arrow; and the game's popup panel and coin counter pictures
 // (popup_pictures.cpp); the reward dialogs' and theme gallery's pictures and sounds
 // (reward_pictures.cpp); the rate-us stars (rate_pictures.cpp); the memory flip mode's tiles
-// (flip_pictures.cpp). They are flat placeholders, but real pictures of their true sizes.
+// (flip_pictures.cpp); the reward boxes' and the wheel's skeletons with what they show beside
+// them (reward_skeletons.cpp). They are flat placeholders, but real pictures of their true sizes.
 //
 //   ui_assets <assets folder>           writes the files (they are kept in the repository)
 //   ui_assets --check <assets folder>   answers 1 when a kept picture differs from what it would write
@@ -19,6 +20,7 @@
 #include "tools/ui_assets/popup_pictures.h"
 #include "tools/ui_assets/rate_pictures.h"
 #include "tools/ui_assets/reward_pictures.h"
+#include "tools/ui_assets/reward_skeletons.h"
 #include "tools/common/placeholder_media.h"
 #include "tools/ui_assets/spin_pictures.h"
 
@@ -54,17 +56,6 @@ Picture bubble() {
   return pic;
 }
 
-// A triangle pointing down, its base along the top row.
-Picture bubbleArrow() {
-  constexpr int kWidth = 28, kHeight = 16;
-  Picture pic(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    const int half = (kWidth / 2) * (kHeight - y) / kHeight;
-    for (int x = kWidth / 2 - half; x < kWidth / 2 + half; ++x) pic.set(x, y, kBubble);
-  }
-  return pic;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,13 +66,14 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, Picture>> pictures = {
       {"spine/icon_alert.png", alertDot()},
       {"kdui/widget/bubble_name.png", bubble()},
-      {"kdui/widget/bubble_name_arrow.png", bubbleArrow()},
+      {"kdui/widget/bubble_name_arrow.png", ui_assets::downTriangle(28, 16, kBubble)},
   };
   for (auto& entry : ui_assets::popupPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::rewardPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::spinPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::ratePngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::flipPngs()) pictures.push_back(std::move(entry));
+  for (auto& entry : ui_assets::rewardSkeletonPngs()) pictures.push_back(std::move(entry));
   bool ok = true;
   const auto makeFolder = [&](const std::string& rel) {
     std::error_code ec;
@@ -102,5 +94,9 @@ int main(int argc, char** argv) {
     ok = (check ? tools::sameText(root + rel, quiet) : tools::writeText(root + rel, quiet)) && ok;
   for (const auto& [rel, text] : ui_assets::popupTexts())
     ok = (check ? tools::sameText(root + rel, text) : tools::writeText(root + rel, text)) && ok;
+  for (const auto& [rel, text] : ui_assets::rewardSkeletonTexts()) {
+    makeFolder(rel);
+    ok = (check ? tools::sameText(root + rel, text) : tools::writeText(root + rel, text)) && ok;
+  }
   return ok ? 0 : 1;
 }

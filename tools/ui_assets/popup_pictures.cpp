@@ -46,6 +46,15 @@ Picture disc(int side, Rgba colour) {
   return pic;
 }
 
+Picture downTriangle(int w, int h, Rgba colour) {
+  Picture pic(w, h);
+  for (int y = 0; y < h; ++y) {
+    const int half = (w / 2) * (h - y) / h;
+    for (int x = w / 2 - half; x < w / 2 + half; ++x) pic.set(x, y, colour);
+  }
+  return pic;
+}
+
 namespace {
 
 // A disc with a white cross.

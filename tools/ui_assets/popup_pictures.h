@@ -16,6 +16,8 @@ namespace ui_assets {
 tools::Picture roundedBox(int w, int h, int r, tools::Rgba colour, int border = 0);
 // A filled circle touching the edges of a side x side picture.
 tools::Picture disc(int side, tools::Rgba colour);
+// A w x h triangle pointing down, its base along the top row.
+tools::Picture downTriangle(int w, int h, tools::Rgba colour);
 
 // Kept as PNG.
 std::vector<std::pair<std::string, tools::Picture>> popupPngs();

@@ -35,8 +35,6 @@ std::vector<std::pair<std::string, Picture>> spinPngs() {
       {"turntable/btn_info.png", disc(72, Rgba{70, 140, 230, 255})},
       {"common/img_coins.png", disc(110, Rgba{250, 196, 40, 255})},
       {"common/img_video.png", roundedBox(70, 50, 10, Rgba{255, 255, 255, 255})},
-      {"first_win/img_title.png", roundedBox(520, 120, 30, Rgba{210, 70, 60, 255})},
-      {"first_win/img_box.png", roundedBox(420, 380, 40, Rgba{200, 120, 230, 255})},
   };
 }
 

@@ -1,6 +1,5 @@
-// The pictures of the lucky-spin wheel and the daily first win's gift box: the wheel's rim,
-// disc, hub, lights, sector highlight and buttons; the coin and video icons; the box and its
-// title.
+// The pictures of the lucky-spin wheel: its rim, disc, hub, lights, sector highlight and
+// buttons; and the coin and video icons.
 #pragma once
 
 #include <string>

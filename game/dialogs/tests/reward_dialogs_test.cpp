@@ -1,24 +1,33 @@
 // The lucky-spin wheel and the daily first win's box through the harness with the scriptable ad
 // layer: the free spin, the video spin with every outcome and a stranger's video, a second press
 // in the same frame, leaving in the middle of a spin; the box taken by video or closed, and a
-// claim across midnight. Every prize must be credited once, when it is earned.
+// claim across midnight; a won flip game that meets the day's box before its level-complete
+// dialog. Every prize must be credited once, when it is earned.
 #include "game/dialogs/turntable_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/launch/tests/desktop_ads.h"
 #include "app/settings.h"
 #include "engine/base/clock.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/sprite.h"
 #include "framework/services/tests/test_support.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/placement.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/dialogs/daily_first_win_dialog.h"
+#include "game/dialogs/done_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
+#include "game/modes/flip_game_scene.h"
+#include "game/play/user_data.h"
+#include "game/play/world_data.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/collect_coin_dialog.h"
 #include "host/desktop_java_side.h"
@@ -123,6 +132,38 @@ TEST_F(RewardDialogsTest, TheFreeSpinAndThenTheVideoSpinEachPayOnceWhenDrawnAndT
   EXPECT_EQ(events.named("spin_close").size(), 0u);
 }
 
+// The pointer ticks as the disc starts; the key comes onto the disc as it speeds up, turns
+// through its two frames and fades out again before the disc stops.
+TEST_F(RewardDialogsTest, ASpinTicksThePointerAndShowsTheKeyOnTheDiscOnlyWhileItSpeedsUp) {
+  TurntableDialog* w = openWheel(true);
+  ASSERT_NE(w, nullptr);
+  auto* pointer = zorva::findChildById<zorva::SpineAnimation>(w, "pointer");
+  ASSERT_NE(pointer, nullptr);
+  engine::Node* disc = button(w, "spin_board");
+  ASSERT_NE(disc, nullptr);
+  h.tapNode(button(w, "btn_spin"));
+  ASSERT_TRUE(w->isSpinning());
+  const engine::skel::TrackEntry* tick = pointer->getSkeleton()->getCurrent(1);
+  ASSERT_NE(tick, nullptr);
+  EXPECT_EQ(tick->getAnimationName(), "spin_pointer");
+  h.advance(0.8f);
+  EXPECT_EQ(disc->getChildByName("spin_key"), nullptr);
+  h.advance(0.5f);
+  auto* key = dynamic_cast<engine::Sprite*>(disc->getChildByName("spin_key"));
+  ASSERT_NE(key, nullptr);
+  EXPECT_GT(key->getOpacity(), 0);
+  std::set<const engine::Texture2D*> looks;
+  for (int i = 0; i < 6; ++i) {
+    looks.insert(key->getTexture());
+    h.advance(0.05f);
+  }
+  EXPECT_EQ(looks.size(), 2u);
+  h.advance(1.5f);
+  EXPECT_TRUE(w->isSpinning());
+  EXPECT_EQ(key->getOpacity(), 0);
+  EXPECT_EQ(key->getParent(), disc);
+}
+
 TEST_F(RewardDialogsTest, FromTheMapOnlyACompletedVideoOfItsOwnSpinsTheWheel) {
   TurntableDialog* w = openWheel(false);
   ASSERT_NE(w, nullptr);
@@ -214,6 +255,38 @@ TEST_F(RewardDialogsTest, TheFirstWinBoxPaysItsThreeRewardsOnceByVideoOrNothingW
   EXPECT_EQ(gainWays(), std::vector<std::string>(6, "iaa"));
 }
 
+// The box opens on its three rewards, each in its slot; once open, its skeleton's events bring
+// the light, the stars and the amounts.
+TEST_F(RewardDialogsTest, TheFirstWinBoxOpensOnItsRewardsAndItsEventsBringTheLightStarsAndAmounts) {
+  auto* box = zorva::show<DailyFirstWinDialog>();
+  ASSERT_NE(box, nullptr);
+  auto* spine = zorva::findChildById<zorva::SpineAnimation>(box, "spine_box");
+  auto* title = zorva::findChildById<zorva::SpineAnimation>(box, "spine_title");
+  ASSERT_TRUE(spine && title);
+  const auto playing = [](zorva::SpineAnimation* s, int track) -> std::string {
+    const engine::skel::TrackEntry* e = s->getSkeleton()->getCurrent(track);
+    return e ? e->getAnimationName() : "";
+  };
+  EXPECT_EQ(playing(title, 1), "flag_2");
+  EXPECT_EQ(playing(spine, 1), "box_daily_gift");
+  const std::map<VirtualItemType, std::string> attachment = {
+      {kCoins, "random_item_4"}, {kChange, "random_item_1"}, {kHints, "random_item_3"},
+      {kRefresh, "random_item_2"}, {kWand, "random_item_5"}};
+  const std::vector<RewardItem>& rewards = box->getRewards();
+  ASSERT_EQ(rewards.size(), 3u);
+  for (size_t i = 0; i < rewards.size(); ++i)
+    EXPECT_EQ(spine->getSkeleton()->getAttachment("item" + std::to_string(i + 1)), attachment.at(rewards[i].type));
+  const auto amounts = [&] {
+    return h.findAll([](engine::Node* n) { return n->getName().rfind("reward_", 0) == 0; }).size();
+  };
+  EXPECT_EQ(amounts(), 0u);
+  EXPECT_EQ(playing(spine, 2), "");
+  h.advance(1);
+  EXPECT_EQ(amounts(), 3u);
+  EXPECT_EQ(playing(spine, 2), "light_loop_daily_gift");
+  EXPECT_EQ(h.findAll([](engine::Node* n) { return dynamic_cast<engine::ParticleSystem*>(n) != nullptr; }).size(), 1u);
+}
+
 TEST_F(RewardDialogsTest, ABoxOpenedBeforeMidnightIsClaimedOnceAfterIt) {
   engine::clock::setWallBase(svc_test::localTime(2026, 5, 9, 23, 59, 58));
   const auto before = held();
@@ -237,6 +310,52 @@ TEST_F(RewardDialogsTest, NoBoxIsOpenedBeforeTheFirstLevelsAreDone) {
   h.step(3);
   EXPECT_FALSE(went);
   EXPECT_TRUE(h.findAll([](engine::Node* n) { return dynamic_cast<DailyFirstWinDialog*>(n) != nullptr; }).empty());
+}
+
+// The hooks the game installs at launch put the box between a won flip game and its
+// level-complete dialog, once a day, as for a board level.
+TEST_F(RewardDialogsTest, AWonFlipGameMeetsTheDaysBoxFirstAndItsLevelCompleteDialogWhenTheBoxLeaves) {
+  engine::clock::setWallBase(svc_test::localTime(2026, 5, 9, 12));
+  Settings::set(Settings::kFirstLaunchTime, static_cast<int>(svc_test::localTime(2026, 5, 7, 12)));
+  WorldData* world = WorldManager::shared()->getWorlds().front();
+  for (int i = 0; i < 7; ++i) UserData::shared()->saveFinished(world->getPuzzle(i), 3, nullptr, false);
+  // Plays the level's flip game to its win, pair by pair from the dealt faces.
+  auto winFlip = [&](Puzzle* puzzle) {
+    ASSERT_TRUE(FlipGameScene::start(puzzle));
+    FlipGameScene* f = nullptr;
+    ASSERT_TRUE(h.runUntil([&] {
+      f = FlipGameScene::getCurrent();
+      return f && f->tileAt(0) != nullptr;
+    }));
+    h.tap(f->cellCenter(0));  // ends the memorise phase
+    h.step(30);
+    std::map<int, std::vector<int>> byFace;
+    const std::vector<int>& tiles = f->gameState()->tiles;
+    for (size_t i = 0; i < tiles.size(); ++i) byFace[tiles[i]].push_back(static_cast<int>(i));
+    for (const auto& [face, cells] : byFace) {
+      h.tap(f->cellCenter(cells[0]));
+      h.tap(f->cellCenter(cells[1]));
+      h.step(30);
+    }
+    ASSERT_TRUE(f->play()->isWon());
+  };
+
+  winFlip(world->getPuzzle(7));
+  DailyFirstWinDialog* box = nullptr;
+  ASSERT_TRUE(h.runUntil([&] { return (box = open<DailyFirstWinDialog>()) != nullptr; }, 6));
+  EXPECT_EQ(open<DoneDialog>(), nullptr);
+  h.advance(3);
+  EXPECT_EQ(open<DoneDialog>(), nullptr);  // the level-complete dialog waits for the box
+  h.tapNode(button(box, "btn_close"));
+  ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 3));
+  EXPECT_EQ(events.named("daily_first_win_dialog_show").size(), 1u);
+
+  // The day's box is used up: the next won flip game goes straight to its level-complete dialog.
+  h.runScene(engine::Scene::create());
+  winFlip(world->getPuzzle(8));
+  ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 6));
+  EXPECT_EQ(open<DailyFirstWinDialog>(), nullptr);
+  EXPECT_EQ(events.named("daily_first_win_dialog_show").size(), 1u);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/dialogs/menu_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
 #include "app/settings.h"
+#include "engine/base/clock.h"
 #include "game/modes/flip_enter_dialog.h"
 #include "game/modes/flip_how_to_play_dialog.h"
 #include "game/modes/flip_tile.h"
@@ -226,6 +227,8 @@ class FlipOfferTest : public FlipSceneTest {
     engine::java::DesktopJavaSide(config).install();
     Puzzle::setTutorialSceneMaker(nullptr);
     Puzzle::setFlipRoute(&FlipEnterDialog::offerBefore);
+    // Today's first-win box is taken, so a win goes straight to its level-complete dialog.
+    Settings::set(Settings::kLastFirstWinTime, static_cast<int>(engine::clock::wallSeconds()));
     WorldData* world = WorldManager::shared()->getWorlds().front();
     for (int i = 0; i < 6; ++i) UserData::shared()->saveFinished(world->getPuzzle(i), 3, nullptr, false);
     Puzzle* p = world->getPuzzle(6);

@@ -1,14 +1,16 @@
 // The reward box widget and the box reward dialog through the harness: their names and places,
-// the video that doubles a claim (for the dialog's own unit only), and one claim whatever is
-// tapped after it.
+// the box skeleton playing what each asks of it, the video that doubles a claim (for the
+// dialog's own unit only), and one claim whatever is tapped after it.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/text/label.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/layout/placement.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/progression/box_reward_dialog.h"
 #include "game/progression/reward_box.h"
 #include "game/progression/tests/map/map_support.h"
@@ -28,6 +30,19 @@ class RewardBoxTest : public MapTest {
   }
   std::vector<int> results;
 };
+
+// The animation the skeleton plays on the track, "" for none.
+std::string playing(const zorva::SpineAnimation* spine, int track) {
+  const engine::skel::TrackEntry* e = spine && spine->getSkeleton() ? spine->getSkeleton()->getCurrent(track) : nullptr;
+  return e ? e->getAnimationName() : "";
+}
+
+template <class T>
+size_t childrenOf(engine::Node* parent) {
+  size_t n = 0;
+  for (engine::Node* c : parent->getChildren()) n += dynamic_cast<T*>(c) ? 1 : 0;
+  return n;
+}
 
 TEST_F(RewardBoxTest, AWidgetOfTwoItemsPlacesItsPicturesAndLabels) {
   h.runScene(engine::Scene::create());
@@ -95,6 +110,42 @@ TEST_F(RewardBoxTest, TheDialogsOwnVideoDoublesTheClaimOnce) {
   h.step(30);
   EXPECT_EQ(results, std::vector<int>{1});
   EXPECT_EQ(storedCoins(), coins + 80);
+}
+
+// The shipped box skeleton carries every animation, slot and event the widget and the dialog
+// name: the opening, the items in their slots, and once open the light, the stars and the amounts.
+TEST_F(RewardBoxTest, TheBoxSkeletonOpensOnItsItemsAndItsEventsBringTheLightStarsAndAmounts) {
+  h.runScene(engine::Scene::create());
+  auto* widget = zorva::make<RewardBoxItem>(h.runningScene());
+  ASSERT_NE(widget, nullptr);
+  zorva::SpineAnimation* box = nullptr;
+  for (engine::Node* c : widget->getChildren())
+    if (auto* s = dynamic_cast<zorva::SpineAnimation*>(c)) box = s;
+  ASSERT_NE(box, nullptr);
+  widget->playAnimJump();
+  EXPECT_EQ(playing(box, 1), "box_jump");
+  widget->setItems({{kCoins, 100, 0}, {kWand, 1, 0}});
+  widget->playAnimOpen();
+  EXPECT_EQ(playing(box, 1), "box_open2");
+  EXPECT_EQ(box->getSkeleton()->getAttachment("item1"), "random_item_4");
+  EXPECT_EQ(box->getSkeleton()->getAttachment("item2"), "random_item_5");
+  h.advance(0.7f);
+  EXPECT_EQ(playing(box, 2), "light_loop_2");
+  EXPECT_EQ(childrenOf<engine::ParticleSystem>(widget), 1u);
+
+  BoxRewardDialog* d = open(kAdUnitNone, {{kCoins, 30, 0}, {kWand, 2, 0}}, BoxRewardDialog::kRed);
+  ASSERT_NE(d, nullptr);
+  auto* spine = zorva::findChildById<zorva::SpineAnimation>(d, "spine_box");
+  ASSERT_NE(spine, nullptr);
+  EXPECT_EQ(playing(spine, 1), "box_red_open_2");
+  EXPECT_EQ(spine->getSkeleton()->getAttachment("item1"), "random_item_4");
+  EXPECT_EQ(spine->getSkeleton()->getAttachment("item2"), "");  // the dialog has no wand picture
+  EXPECT_TRUE(d->getLabels().empty());  // the amounts wait for the box to open
+  EXPECT_EQ(playing(spine, 2), "");
+  h.advance(1);
+  ASSERT_EQ(d->getLabels().size(), 2u);
+  EXPECT_EQ(playing(spine, 2), "light_loop_2");
+  EXPECT_EQ(childrenOf<engine::ParticleSystem>(d), 1u);
 }
 
 }  // namespace
