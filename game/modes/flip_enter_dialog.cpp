@@ -29,7 +29,7 @@ bool FlipEnterDialog::offerBefore(Puzzle* puzzle) {
   UserData* user = UserData::shared();
   if (!puzzle || user->getCurrentPuzzle() != puzzle || !user->isNeedShowFilpGame()) return false;
   if (Settings::getInt(Settings::kLastFlipChoosePuzzleIndex, -1) == puzzle->getGlobalIndex())
-    return FlipGameScene::start(puzzle);
+    return FlipGameScene::start(puzzle) != nullptr;
   return zorva::show<FlipEnterDialog>() != nullptr;
 }
 

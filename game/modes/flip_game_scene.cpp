@@ -77,12 +77,12 @@ FlipGameScene* FlipGameScene::getCurrent() { return dynamic_cast<FlipGameScene*>
 
 void FlipGameScene::setBeforeLevelComplete(BeforeLevelComplete hook) { g_beforeLevelComplete = std::move(hook); }
 
-bool FlipGameScene::start(Puzzle* puzzle) {
+FlipGameScene* FlipGameScene::start(Puzzle* puzzle) {
   if (!puzzle) {
     engine::log("[Flip] no puzzle to play a flip game for");
-    return false;
+    return nullptr;
   }
-  bool started = false;
+  FlipGameScene* started = nullptr;
   engine::RefPtr<Puzzle> held(puzzle);
   puzzle->loadData([&started, held](bool loaded) {
     if (!loaded) {
@@ -90,7 +90,7 @@ bool FlipGameScene::start(Puzzle* puzzle) {
       return;
     }
     started = zorva::replaceSceneWithAnim<FlipGameScene>("trans/splash_to_game", held.get(), false,
-                                                         static_cast<FlipGameState*>(nullptr)) != nullptr;
+                                                         static_cast<FlipGameState*>(nullptr));
   });
   return started;
 }

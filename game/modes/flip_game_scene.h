@@ -41,8 +41,8 @@ class FlipGameScene : public BaseGameScene, public FlipListener {
   std::string typeName() const override { return "FlipGameScene"; }
 
   // The flip game for the puzzle: its record is loaded first, and only a loaded level brings the
-  // scene in ("trans/splash_to_game"). False when the level cannot be loaded or the scene built.
-  static bool start(Puzzle* puzzle);
+  // scene in ("trans/splash_to_game"). Null when the level cannot be loaded or the scene built.
+  static FlipGameScene* start(Puzzle* puzzle);
   // The running scene when it is a flip scene; null during a transition.
   static FlipGameScene* getCurrent();
 

@@ -32,7 +32,7 @@ class FlipSceneTest : public dialogs_test::DialogTest {
     puzzle = WorldManager::shared()->getWorlds().front()->getPuzzle(0);
     EXPECT_NE(puzzle, nullptr);
     if (!puzzle) return nullptr;
-    EXPECT_TRUE(FlipGameScene::start(puzzle));
+    EXPECT_NE(FlipGameScene::start(puzzle), nullptr);
     FlipGameScene* f = nullptr;
     EXPECT_TRUE(h.runUntil([&] {
       f = FlipGameScene::getCurrent();
