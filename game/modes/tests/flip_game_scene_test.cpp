@@ -19,6 +19,7 @@
 #include "game/modes/flip_tile.h"
 #include "game/play/game_scene.h"
 #include "game/play/game_tool_button.h"
+#include "game/play/gift_puzzle.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "game/progression/jigsaw_scene.h"
@@ -282,6 +283,29 @@ TEST_F(FlipOfferTest, AnAcceptedOfferStartsAtOnceNextTimeAndSkipOrTheSwitchOffPl
   p->startPlay();
   EXPECT_EQ(open<FlipEnterDialog>(), nullptr);
   ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+}
+
+// Once every world is done the current puzzle is the last one, finished: the offer's play has
+// no flip game to start and skip goes on to the hidden level.
+TEST_F(FlipOfferTest, WhenEveryWorldIsDonePlayStaysAndSkipOpensTheHiddenLevel) {
+  for (WorldData* w : WorldManager::shared()->getWorlds())
+    for (int i = 0; i < w->getPuzzleCount(); ++i) UserData::shared()->saveFinished(w->getPuzzle(i), 3, nullptr, false);
+  ASSERT_TRUE(UserData::shared()->isAllWorldsDone());
+  Puzzle* last = UserData::shared()->getCurrentPuzzle();
+  ASSERT_NE(last, nullptr);
+  FlipEnterDialog* offer = zorva::show<FlipEnterDialog>();
+  ASSERT_NE(offer, nullptr);
+  h.advance(0.5f);
+  tapButton("btn_play", offer);
+  h.advance(1);
+  EXPECT_EQ(FlipGameScene::getCurrent(), nullptr);
+  EXPECT_EQ(open<FlipEnterDialog>(), offer);
+  EXPECT_EQ(Settings::getInt(Settings::kLastFlipChoosePuzzleIndex, -1), last->getGlobalIndex());
+
+  tapButton("btn_skip", offer);
+  ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+  EXPECT_NE(dynamic_cast<GiftPuzzle*>(GameScene::getCurrent()->getPuzzle()), nullptr);
+  EXPECT_EQ(Settings::getInt(Settings::kLastFlipSkipPuzzleIndex, -1), last->getGlobalIndex());
 }
 
 }  // namespace
