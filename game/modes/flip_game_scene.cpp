@@ -31,6 +31,7 @@
 #include "game/play/game_scene.h"
 #include "game/play/game_timer.h"
 #include "game/play/game_tool_button.h"
+#include "game/play/level_scene_parts.h"
 #include "game/play/tool_offer.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
@@ -48,15 +49,6 @@ constexpr const char* kToolIds[] = {"btn_change", "btn_hints", "btn_refresh", "b
 Vec2 toVec(const CellPoint& p) { return {p.x, p.y}; }
 Vec2 worldOf(Node* n) { return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition(); }
 float linear(float t) { return t; }
-
-int lowerEdge(Node* n) {
-  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
-  return static_cast<int>(n->getPosition().y - ay * n->getContentSize().height);
-}
-int upperEdge(Node* n) {
-  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
-  return static_cast<int>(n->getPosition().y + ay * n->getContentSize().height);
-}
 
 // The phase text: the string's one integer placeholder filled with the seconds.
 std::string phaseText(const char* key, int seconds) {
@@ -135,9 +127,8 @@ bool FlipGameScene::init(Puzzle* puzzle, bool isRestart, FlipGameState* state) {
   flipLabel_ = zorva::findChildById<Label>(this, "flip_label");
   if (bottom_) bottom_->setPositionY(bottom_->getPosition().y + 50);
   const Size visible = Director::getInstance()->getVisibleSize();
-  const int topLimit = top_ ? lowerEdge(top_) : 0;
-  const int bottomLimit = bottom_ ? upperEdge(bottom_) : static_cast<int>(zorva::getSafeAreaRect().maxY());
-  metrics_.setSize(state_->cols, state_->rows, topLimit, bottomLimit, visible.width);
+  const levelscene::BoardRoom room = levelscene::boardRoom(top_, bottom_);
+  metrics_.setSize(state_->cols, state_->rows, room.top, room.bottom, visible.width);
 
   Node* holder = zorva::findChildById<Node>(this, "bg_progress_timer");
   timer_ = zorva::make<GameTimer>(holder ? holder : this, state_->getTime());
@@ -415,14 +406,7 @@ void FlipGameScene::onScoreBar(float percent) {
 }
 
 void FlipGameScene::onStarsLit(int from, int to) {
-  for (int i = std::max(0, from); i < std::min(3, to); ++i) {
-    Sprite* s = stars_[static_cast<size_t>(i)];
-    if (!s) continue;
-    s->setScale(0.5f);
-    if (Sprite* on = zorva::makeSpriteFromImage("game/pic_star_on.png")) s->setSpriteFrame(on->getSpriteFrame());
-    s->setLocalZOrder(400);
-    s->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.2f, 1.f)));
-  }
+  levelscene::lightStars(stars_, from, to);
   if (observer_) observer_->onStarsLit(from, to);
 }
 
@@ -526,12 +510,7 @@ void FlipGameScene::restart() {
 }
 
 void FlipGameScene::playNext() {
-  Puzzle* next = puzzle_->getNext();
-  if (!next && puzzle_->getWorld()) {
-    WorldData* world = puzzle_->getWorld()->getNext();
-    if (world && !world->getPuzzles().empty()) next = world->getPuzzles().at(0);
-  }
-  if (next) {
+  if (Puzzle* next = levelscene::nextPuzzle(puzzle_.get())) {
     next->startPlay();
     return;
   }

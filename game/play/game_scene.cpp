@@ -33,6 +33,7 @@
 #include "engine/render/sprite_frame_cache.h"
 #include "game/play/game_timer.h"
 #include "game/play/game_tool_button.h"
+#include "game/play/level_scene_parts.h"
 #include "game/play/tile_decor_manager.h"
 #include "game/skins/skin_manager.h"
 #include "game/play/play_flow.h"
@@ -90,16 +91,6 @@ float finishTime(const ParticleSystem* p) {
 float linear(float t) { return t; }
 
 Vec2 toVec(const CellPoint& p) { return {p.x, p.y}; }
-
-// The lower edge of a bar and the upper edge of the other, as the layout placed them.
-int lowerEdge(Node* n) {
-  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
-  return static_cast<int>(n->getPosition().y - ay * n->getContentSize().height);
-}
-int upperEdge(Node* n) {
-  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
-  return static_cast<int>(n->getPosition().y + ay * n->getContentSize().height);
-}
 
 }  // namespace
 
@@ -161,9 +152,8 @@ bool GameScene::init(Puzzle* puzzle, bool isRestart, GameState* state) {
   bottom_ = zorva::findChildById<Node>(this, "bottom");
   if (bottom_) bottom_->setPositionY(bottom_->getPosition().y + 50);
   const Size visible = Director::getInstance()->getVisibleSize();
-  const int top = top_ ? lowerEdge(top_) : 0;
-  const int bottom = bottom_ ? upperEdge(bottom_) : static_cast<int>(zorva::getSafeAreaRect().maxY());
-  metrics_.setSize(state_->getCols(), state_->getRows(), top, bottom, visible.width);
+  const levelscene::BoardRoom room = levelscene::boardRoom(top_, bottom_);
+  metrics_.setSize(state_->getCols(), state_->getRows(), room.top, room.bottom, visible.width);
 
   createBarriers();
   initTimerProgress();
@@ -1018,14 +1008,7 @@ void GameScene::showGameOver(int stars) {
 }
 
 void GameScene::onStarsLit(int from, int to) {
-  for (int i = std::max(0, from); i < std::min(3, to); ++i) {
-    Sprite* s = stars_[static_cast<size_t>(i)];
-    if (!s) continue;
-    s->setScale(0.5f);
-    s->setSpriteFrame("game/pic_star_on.png");
-    s->setLocalZOrder(400);
-    s->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.2f, 1.f)));
-  }
+  levelscene::lightStars(stars_, from, to);
   if (observer_) observer_->onStarsLit(from, to);
 }
 
@@ -1051,12 +1034,7 @@ void GameScene::restart() {
 }
 
 void GameScene::playNext() {
-  Puzzle* next = puzzle_->getNext();
-  if (!next && puzzle_->getWorld()) {
-    WorldData* world = puzzle_->getWorld()->getNext();
-    if (world && !world->getPuzzles().empty()) next = world->getPuzzles().at(0);
-  }
-  if (next) {
+  if (Puzzle* next = levelscene::nextPuzzle(puzzle_.get())) {
     next->startPlay();
     return;
   }

@@ -186,6 +186,25 @@ TEST_F(FlipSceneTest, RestartKeepsTheBoardAndGiveUpReturnsToTheChapterMap) {
   EXPECT_FALSE(puzzle->isFinished());
 }
 
+// After a flip game the next level is the world's next puzzle, or the next world's first.
+TEST_F(FlipSceneTest, PlayNextStartsTheWorldsNextPuzzleOrTheNextWorldsFirst) {
+  WorldData* first = WorldManager::shared()->getWorlds().front();
+  WorldData* second = first->getNext();
+  ASSERT_NE(second, nullptr);
+  const int last = first->getPuzzleCount() - 1;
+  const struct {
+    Puzzle* from;
+    Puzzle* to;
+  } cases[] = {{first->getPuzzle(7), first->getPuzzle(8)}, {first->getPuzzle(last), second->getPuzzle(0)}};
+  for (const auto& c : cases) {
+    ASSERT_NE(FlipGameScene::start(c.from), nullptr);
+    ASSERT_TRUE(h.runUntil([&] { return FlipGameScene::getCurrent() != nullptr; }));
+    FlipGameScene::getCurrent()->playNext();
+    ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+    EXPECT_EQ(GameScene::getCurrent()->getPuzzle(), c.to) << c.from->getLevel();
+  }
+}
+
 TEST_F(FlipSceneTest, ACardKeepsItsCoverMarksAndADismissalGoesOneSecondAfterItsDelay) {
   FlipTile* t = zorva::make<FlipTile>(scene, 6, 95.f);
   ASSERT_NE(t, nullptr);

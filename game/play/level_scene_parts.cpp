@@ -1,0 +1,46 @@
+#include "game/play/level_scene_parts.h"
+
+#include <algorithm>
+
+#include "engine/actions/action_interval.h"
+#include "engine/render/sprite.h"
+#include "framework/services/util/screen.h"
+#include "game/play/puzzle.h"
+#include "game/play/world_data.h"
+
+using namespace engine;
+
+namespace levelscene {
+namespace {
+
+float anchorY(Node* n) { return n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y; }
+
+}  // namespace
+
+BoardRoom boardRoom(Node* top, Node* bottom) {
+  BoardRoom room;
+  room.top = top ? static_cast<int>(top->getPosition().y - anchorY(top) * top->getContentSize().height) : 0;
+  room.bottom = bottom ? static_cast<int>(bottom->getPosition().y + anchorY(bottom) * bottom->getContentSize().height)
+                       : static_cast<int>(zorva::getSafeAreaRect().maxY());
+  return room;
+}
+
+void lightStars(const std::array<Sprite*, 3>& markers, int from, int to) {
+  for (int i = std::max(0, from); i < std::min(3, to); ++i) {
+    Sprite* s = markers[static_cast<size_t>(i)];
+    if (!s) continue;
+    s->setScale(0.5f);
+    s->setSpriteFrame("game/pic_star_on.png");
+    s->setLocalZOrder(400);
+    s->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.2f, 1.f)));
+  }
+}
+
+Puzzle* nextPuzzle(Puzzle* puzzle) {
+  if (!puzzle) return nullptr;
+  if (Puzzle* next = puzzle->getNext()) return next;
+  WorldData* world = puzzle->getWorld() ? puzzle->getWorld()->getNext() : nullptr;
+  return world && !world->getPuzzles().empty() ? world->getPuzzles().at(0) : nullptr;
+}
+
+}  // namespace levelscene
