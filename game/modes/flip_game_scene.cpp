@@ -31,6 +31,7 @@
 #include "game/play/game_scene.h"
 #include "game/play/game_timer.h"
 #include "game/play/game_tool_button.h"
+#include "game/play/level_effects.h"
 #include "game/play/level_scene_parts.h"
 #include "game/play/tool_offer.h"
 #include "game/play/user_data.h"
@@ -133,8 +134,14 @@ bool FlipGameScene::init(Puzzle* puzzle, bool isRestart, FlipGameState* state) {
   Node* holder = zorva::findChildById<Node>(this, "bg_progress_timer");
   timer_ = zorva::make<GameTimer>(holder ? holder : this, state_->getTime());
   if (timer_ && holder) timer_->setPosition(holder->getContentSize().width / 2, holder->getContentSize().height / 2);
+  createComboAnimation();
   initMenu();
   initProgressBar();
+  // The enter slide brings the bars in.
+  if (!restored_) {
+    if (top_) top_->setVisible(false);
+    if (bottom_) bottom_->setVisible(false);
+  }
   onGameEnterEvents();
   return true;
 }
@@ -221,6 +228,7 @@ void FlipGameScene::onEnterTransitionDidFinish() {
   scheduleUpdate();
   if (tilesBuilt_) return;  // a second entry keeps the game it has
   createTiles();
+  if (!restored_) leveleffects::slideBarsIn(top_, bottom_);
   restored_ = false;
   play_->enter();
 }
@@ -250,8 +258,6 @@ void FlipGameScene::createTiles() {
     grid_[i] = t;
   }
   zorva::enableCascadeOpacityRecursively(tileLayer_);
-  if (top_) top_->setVisible(true);
-  if (bottom_) bottom_->setVisible(true);
   showFlipTitle(true);
 }
 
@@ -269,10 +275,12 @@ FlipTile* FlipGameScene::tileAt(int cell) const {
   return grid_[static_cast<size_t>(cell)];
 }
 
-Vec2 FlipGameScene::cellCenter(int cell) const {
+IVec2 FlipGameScene::cellOf(int cell) const {
   const int cols = std::max(1, state_->cols);
-  return convertToWorldSpace(toVec(metrics_.getCellCenter({cell % cols, cell / cols})));
+  return {cell % cols, cell / cols};
 }
+
+Vec2 FlipGameScene::cellCenter(int cell) const { return convertToWorldSpace(toVec(metrics_.getCellCenter(cellOf(cell)))); }
 
 // ---- Touches and keys
 
@@ -386,6 +394,12 @@ void FlipGameScene::onPairChosen(int first, int second) {
 
 void FlipGameScene::onPairMatched(int first, int second, int points, int comboBefore) {
   Sounds::playEffect(matchSound(comboBefore));
+  const FlipTile* shown = tileAt(second) ? tileAt(second) : tileAt(first);
+  leveleffects::showMatchBurst(this, leveleffects::burstSet(comboBefore),
+                               {toVec(metrics_.getCellCenter(cellOf(first))), toVec(metrics_.getCellCenter(cellOf(second)))},
+                               shown ? shown->getScale() : 1.f);
+  showComboAnims(comboBefore);
+  drawStars(first, second, comboBefore + 1);
   for (int cell : {first, second})
     if (FlipTile* t = tileAt(cell)) {
       t->stopAllActions();
@@ -428,6 +442,11 @@ void FlipGameScene::onBoardCleared() {
     timer_->onGameOver();
     timer_->onWin(clock_.winRunDown());
   }
+  leveleffects::showBonusStars(
+      this, timer_, state_->timeLeft, state_->getTime(), [this] { return getFirstOffStarPos(); },
+      leveleffects::TargetTaken::kAsItLeaves);
+  leveleffects::showBonusGlow(this, getFirstOffStarPos());
+  leveleffects::showLevelCompleteTitle(this, nullptr);
   if (observer_) observer_->onBoardCleared();
 }
 
@@ -437,6 +456,7 @@ void FlipGameScene::onTimeBonus(int seconds) {
 }
 
 void FlipGameScene::onStarLight(int stars) {
+  leveleffects::showStarLights(stars_, stars);
   if (observer_) observer_->onStarLight(stars);
 }
 
@@ -447,14 +467,14 @@ void FlipGameScene::onGameWon(int stars) {
   if (observer_) observer_->onGameWon(stars);
   Node* interlude = g_beforeLevelComplete ? g_beforeLevelComplete(this) : nullptr;
   if (!interlude) {
-    showLevelComplete();
+    showLevelCompleteDialog();
     return;
   }
   engine::RefPtr<FlipGameScene> self(this);
-  interlude->setOnExitCallback([self] { self->showLevelComplete(); });
+  interlude->setOnExitCallback([self] { self->showLevelCompleteDialog(); });
 }
 
-void FlipGameScene::showLevelComplete() {
+void FlipGameScene::showLevelCompleteDialog() {
   DoneDialog* dialog = zorva::create<DoneDialog>(play_->starsShown(), static_cast<GameState*>(state_.get()));
   Scene* target = zorva::popupTargetScene();
   if (dialog && target) {

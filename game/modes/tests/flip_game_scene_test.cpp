@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/render/particle_system.h"
 #include "game/dialogs/count_down_dialog.h"
 #include "game/dialogs/done_dialog.h"
 #include "game/dialogs/menu_dialog.h"
@@ -16,6 +17,7 @@
 #include "app/settings.h"
 #include "game/modes/flip_enter_dialog.h"
 #include "game/modes/flip_how_to_play_dialog.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/modes/flip_tile.h"
 #include "game/play/game_scene.h"
 #include "game/play/game_tool_button.h"
@@ -59,6 +61,14 @@ class FlipSceneTest : public dialogs_test::DialogTest {
     tapCell(f, 0);
     ASSERT_TRUE(f->play()->started());
     h.step(30);
+  }
+
+  // The particle systems of that file now in the running scene.
+  size_t particlesOf(const std::string& file) const {
+    return h.findAll([&](engine::Node* n) {
+              auto* p = dynamic_cast<engine::ParticleSystem*>(n);
+              return p && p->getFile() == file;
+            }).size();
   }
 
   Puzzle* puzzle = nullptr;
@@ -202,6 +212,64 @@ TEST_F(FlipSceneTest, PlayNextStartsTheWorldsNextPuzzleOrTheNextWorldsFirst) {
     FlipGameScene::getCurrent()->playNext();
     ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
     EXPECT_EQ(GameScene::getCurrent()->getPuzzle(), c.to) << c.from->getLevel();
+  }
+}
+
+// Each match of a quick run shows the burst of its combo, its combo word (none for the first)
+// and more flying stars per tile the longer the run.
+TEST_F(FlipSceneTest, EachMatchShowsItsCombosBurstWordAndStars) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  startEarly(f);
+  ASSERT_NE(f->comboAnimation(), nullptr) << "the combo words' skeleton is a placeholder of ours";
+  const struct {
+    int burst;
+    const char* word;
+    int starsPerTile;
+  } matches[] = {{0, "", 2}, {1, "good", 3}, {1, "great", 4}, {2, "excellent", 5}};
+  const std::vector<std::vector<int>> p = pairs(f);
+  ASSERT_EQ(p.size(), std::size(matches));
+  for (size_t k = 0; k < p.size(); ++k) {
+    SCOPED_TRACE(k);
+    const size_t burstsBefore = particlesOf("particle/merge_particle_" + std::to_string(matches[k].burst) + ".plist");
+    tapCell(f, p[k][0]);
+    tapCell(f, p[k][1]);
+    h.advance(FlipPlay::kMatchDelay + 0.05f);
+    EXPECT_EQ(particlesOf("particle/merge_particle_" + std::to_string(matches[k].burst) + ".plist"), burstsBefore + 2);
+    engine::skel::TrackEntry* word = f->comboAnimation()->getSkeleton()->getCurrent(1);
+    EXPECT_EQ(word ? word->getAnimationName() : "", matches[k].word);
+    std::vector<engine::Node*> flights = h.findAll([](engine::Node* n) { return n->getName() == "flying_stars"; }, f);
+    ASSERT_FALSE(flights.empty());
+    EXPECT_EQ(flights.back()->getChildrenCount(), 2 * matches[k].starsPerTile);
+  }
+}
+
+// The win sends one star per 8 % of the whole seconds left from the time bar, none with less
+// than a second left; the title comes either way.
+TEST_F(FlipSceneTest, TheWinsStarsLeaveTheTimeBarOnlyWithWholeSecondsLeft) {
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late);
+    FlipGameScene* f = enter();
+    ASSERT_NE(f, nullptr);
+    startEarly(f);
+    const std::vector<std::vector<int>> p = pairs(f);
+    for (size_t k = 0; k + 1 < p.size(); ++k) {
+      tapCell(f, p[k][0]);
+      tapCell(f, p[k][1]);
+    }
+    if (late) {
+      ASSERT_TRUE(h.runUntil([&] { return f->gameState()->timeLeft < 0.9f; }, 40));
+    }
+    tapCell(f, p.back()[0]);
+    tapCell(f, p.back()[1]);
+    ASSERT_TRUE(h.runUntil([&] { return f->gameState()->tilesLeft == 0; }, 1));
+    const int expected = LevelPlay::flyingStarCount(f->gameState()->timeLeft, f->gameState()->getTime());
+    EXPECT_EQ(expected > 0, !late);
+    engine::Node* bonus = h.find("bonus_stars", f);
+    EXPECT_EQ(bonus ? static_cast<int>(bonus->getChildrenCount()) : 0, expected);
+    EXPECT_NE(h.find("level_complete", f), nullptr);
+    ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 6));
+    h.runScene(engine::Scene::create());
   }
 }
 
