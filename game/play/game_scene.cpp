@@ -183,24 +183,11 @@ void GameScene::initMenu() {
 }
 
 void GameScene::initProgressBar() {
-  if (auto* name = zorva::findChildById<Label>(this, "level_name")) {
-    if (UserData::shared()->isAllWorldsDone())
-      name->setVisible(false);
-    else
-      name->setString(std::to_string(puzzle_->getLevel()));
-  }
-  scoreLabel_ = zorva::findChildById<Label>(this, "label_score");
-  scoreController_ = scoreLabel_ ? zorva::ScoreController::create(scoreLabel_) : nullptr;
-  if (scoreController_) scoreController_->setScore(state_->score);
-  progressBar_ = zorva::findChildById<ProgressTimer>(this, "progress_star");
-  const char* names[3] = {"star1", "star2", "star3"};
-  const float w = progressBar_ ? progressBar_->getContentSize().width * progressBar_->getScaleX()
-                               : Director::getInstance()->getVisibleSize().width;
-  const float shift[3] = {6, 18, 30};
-  for (int i = 0; i < 3; ++i) {
-    stars_[static_cast<size_t>(i)] = zorva::findChildById<Sprite>(this, names[i]);
-    if (Sprite* s = stars_[static_cast<size_t>(i)]) s->setPositionX(w * state_->getScoreSlot(i) - shift[i]);
-  }
+  const levelscene::ScoreBar bar = levelscene::initScoreBar(this, puzzle_.get(), state_.get());
+  scoreLabel_ = bar.score;
+  scoreController_ = bar.controller;
+  progressBar_ = bar.bar;
+  stars_ = bar.stars;
 }
 
 // ---- Stage
