@@ -133,13 +133,13 @@ class FlipGameScene : public BaseGameScene, public FlipListener {
   IVec2 cellOf(int cell) const;
   void showLevelCompleteDialog();
   void createShallowTouches();
+  void removeShallowTouches();
   // ---- Effects (flip_game_scene_effects.cpp)
   void createComboAnimation();
   // The combo word of the match after comboBefore quick ones: none for the first match.
   void showComboAnims(int comboBefore);
   // Stars fly from both matched cells to the next unlit marker, more the longer the combo.
   void drawStars(int first, int second, int combo);
-  void removeShallowTouches();
 
   engine::RefPtr<Puzzle> puzzle_;
   engine::RefPtr<FlipGameState> state_;
