@@ -245,7 +245,7 @@ TEST_F(FlipSceneTest, EachMatchShowsItsCombosBurstWordAndStars) {
 }
 
 // The win sends one star per 8 % of the whole seconds left from the time bar, none with less
-// than a second left; the title comes either way.
+// than a second left; the title and the lit stars' lights come either way.
 TEST_F(FlipSceneTest, TheWinsStarsLeaveTheTimeBarOnlyWithWholeSecondsLeft) {
   for (const bool late : {false, true}) {
     SCOPED_TRACE(late);
@@ -268,6 +268,8 @@ TEST_F(FlipSceneTest, TheWinsStarsLeaveTheTimeBarOnlyWithWholeSecondsLeft) {
     engine::Node* bonus = h.find("bonus_stars", f);
     EXPECT_EQ(bonus ? static_cast<int>(bonus->getChildrenCount()) : 0, expected);
     EXPECT_NE(h.find("level_complete", f), nullptr);
+    // The lit stars shine once before the level-complete dialog.
+    ASSERT_TRUE(h.runUntil([&] { return h.find("star_light", f) != nullptr; }, 4));
     ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 6));
     h.runScene(engine::Scene::create());
   }
