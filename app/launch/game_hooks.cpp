@@ -17,6 +17,7 @@
 #include "game/dialogs/turntable_dialog.h"
 #include "game/dialogs/update_dialogs.h"
 #include "game/modes/how_to_play_dialog.h"
+#include "game/modes/flip_enter_dialog.h"
 #include "game/modes/flip_game_scene.h"
 #include "game/modes/flip_how_to_play_dialog.h"
 #include "game/modes/tutorial_scene.h"
@@ -86,6 +87,8 @@ void installGameHooks() {
   // A flow installed before this call (a test's double) stays.
   if (!playflow::installed()) playflow::install(GamePlayFlow::shared());
   Puzzle::setTutorialSceneMaker(&TutorialScene::make);
+  // Whether the offer is made at all is the remote switch's answer.
+  Puzzle::setFlipRoute(&FlipEnterDialog::offerBefore);
   RedeemStore::setMessenger([](const std::string& text) { zorva::show<ConfirmDialog>(text); });
   // A won flip game passes through the day's first win as a board level does.
   FlipGameScene::setBeforeLevelComplete([](FlipGameScene*) -> engine::Node* { return showDailyFirstWin(); });

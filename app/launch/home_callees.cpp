@@ -8,6 +8,8 @@
 #include "game/dialogs/privacy_dialog.h"
 #include "game/dialogs/setting_dialog.h"
 #include "game/dialogs/update_dialogs.h"
+#include "game/modes/flip_enter_dialog.h"
+#include "game/modes/flip_game_scene.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/progression/jigsaw_scene.h"
@@ -41,15 +43,9 @@ engine::Scene* enterTutorial(Puzzle* level) {
 
 engine::Scene* enterChapterMap() { return zorva::replaceScene<JigsawScene>(); }
 
-// The flip mode comes with the side-mode screens; without it the play route takes the board.
-zorva::DialogBase* showFlipOffer() {
-  engine::log("[Home] no memory-flip offer in this build");
-  return nullptr;
-}
+zorva::DialogBase* showFlipOffer() { return zorva::show<FlipEnterDialog>(); }
 
-engine::Scene* enterFlipGame(Puzzle*) {
-  engine::log("[Home] no memory-flip mode in this build");
-  return nullptr;
-}
+// The flip scene comes in only once its level has loaded; null when it did not.
+engine::Scene* enterFlipGame(Puzzle* level) { return FlipGameScene::start(level); }
 
 }  // namespace home

@@ -34,6 +34,8 @@
 #include "game/dialogs/privacy_dialog.h"
 #include "game/dialogs/setting_dialog.h"
 #include "game/dialogs/update_dialogs.h"
+#include "game/modes/flip_enter_dialog.h"
+#include "game/modes/flip_game_scene.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
@@ -114,6 +116,12 @@ class HomeSceneTest : public ::testing::Test {
       ASSERT_NE(p, nullptr);
       UserData::shared()->saveFinished(p, 3, nullptr, false);
     }
+  }
+  // The remote switch of the memory flip mode on, as a run that wants the mode sets it.
+  static void flipSwitchOn() {
+    engine::java::DesktopJavaConfig config = engine::java::DesktopJavaConfig::standard();
+    config.intConfig["flip_open_switch"] = 1;
+    engine::java::DesktopJavaSide(config).install();
   }
   // Brings the home content up on a returning player's launch.
   void launchToContent() {
@@ -381,9 +389,9 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"Lesson", "btn_play", 0, 0, "TutorialScene", 0, ""},
         RouteCase{"LaterLesson", "btn_play", 3, 0, "TutorialScene", 3, ""},
         RouteCase{"Board", "btn_play", 7, 0, "GameScene", 7, ""},
-        // The flip mode is offered on every sixth level of the first worlds; without the offer
-        // the level is played on the board.
-        RouteCase{"FlipOffer", "btn_play", 6, 0, "GameScene", 6, "[Home] no memory-flip offer"},
+        // The flip mode's level with the remote switch off, as the desktop answers it, is
+        // played on the board.
+        RouteCase{"FlipOffer", "btn_play", 6, 0, "GameScene", 6, ""},
         // A waiting jigsaw piece goes to the chapter map before anything else.
         RouteCase{"ChapterMap", "btn_play", 7, 1, "JigsawScene", -1, ""},
         RouteCase{"StageCard", "stage_card", 7, 0, "JigsawScene", -1, ""}),
@@ -404,6 +412,7 @@ TEST_F(HomeSceneTest, WhenEveryWorldIsDoneTheCardCountsOnAndPlayOpensTheHiddenLe
 }
 
 TEST_F(HomeSceneTest, TheFlipLevelTakesTheFlipLookAndASignedInPlayerSeesTheWorld) {
+  flipSwitchOn();
   finishLevels(6);
   launchToContent();
   auto* play = zorva::findChildById<zorva::FlatButton>(home()->getContentNode(), "btn_play");
@@ -416,6 +425,21 @@ TEST_F(HomeSceneTest, TheFlipLevelTakesTheFlipLookAndASignedInPlayerSeesTheWorld
   // A guest's change leaves the card alone.
   home()->onAccountChanged();
   EXPECT_EQ(label->getString(), "LEVEL 7");
+}
+
+// The flip mode is offered on every sixth level of the first worlds: play opens the offer, and
+// its play button brings in the flip game of that level.
+TEST_F(HomeSceneTest, WithTheSwitchOnPlayOffersTheFlipGameAndItsPlayButtonStartsIt) {
+  flipSwitchOn();
+  finishLevels(6);
+  launchToContent();
+  ASSERT_TRUE(h().tapByName("btn_play"));
+  ASSERT_TRUE(h().runUntil([this] { return popup<FlipEnterDialog>() != nullptr; }));
+  EXPECT_NE(home(), nullptr);
+  h().advance(0.5f);  // the popup's way in
+  h().tapNode(h().find("btn_play", popup<FlipEnterDialog>()));
+  ASSERT_TRUE(h().runUntil([] { return FlipGameScene::getCurrent() != nullptr; }));
+  EXPECT_EQ(FlipGameScene::getCurrent()->getPuzzle()->getGlobalIndex(), 6);
 }
 
 // A damaged file at start: the game still starts, goes on to its start step and from the home

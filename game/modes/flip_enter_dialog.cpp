@@ -9,9 +9,12 @@
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/scene/scene_state.h"
 #include "game/modes/flip_demo.h"
 #include "game/modes/flip_game_scene.h"
 #include "game/modes/flip_tile.h"
+#include "game/play/game_scene.h"
+#include "game/play/gift_puzzle.h"
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
 #include "platform/stats.h"
@@ -29,7 +32,7 @@ bool FlipEnterDialog::offerBefore(Puzzle* puzzle) {
   UserData* user = UserData::shared();
   if (!puzzle || user->getCurrentPuzzle() != puzzle || !user->isNeedShowFilpGame()) return false;
   if (Settings::getInt(Settings::kLastFlipChoosePuzzleIndex, -1) == puzzle->getGlobalIndex())
-    return FlipGameScene::start(puzzle);
+    return FlipGameScene::start(puzzle) != nullptr;
   return zorva::show<FlipEnterDialog>() != nullptr;
 }
 
@@ -72,6 +75,10 @@ void FlipEnterDialog::play() {
     return;
   }
   Settings::set(Settings::kLastFlipChoosePuzzleIndex, p->getGlobalIndex());
+  if (pastTheLastLevel(p)) {
+    engine::log("[Flip] every world is done: there is no level left to play a flip game for");
+    return;
+  }
   if (!FlipGameScene::start(p)) engine::log("[Flip] the flip game for level %d did not start", p->getLevel());
 }
 
@@ -80,6 +87,30 @@ void FlipEnterDialog::skip() {
   Puzzle* p = UserData::shared()->getCurrentPuzzle();
   if (p) Settings::set(Settings::kLastFlipSkipPuzzleIndex, p->getGlobalIndex());
   dismiss();
+  if (p && pastTheLastLevel(p)) {
+    playHiddenLevel();
+    return;
+  }
   // With the skip stored the play start no longer offers the flip game: the level comes in.
   if (p) p->startPlay();
+}
+
+// The player's current puzzle is the last one and finished: the game goes on with the hidden
+// level.
+bool FlipEnterDialog::pastTheLastLevel(Puzzle* p) { return p->isFinished() && UserData::shared()->isAllWorldsDone(); }
+
+void FlipEnterDialog::playHiddenLevel() {
+  GiftPuzzle* hidden = GiftPuzzle::create();
+  if (!hidden) {
+    engine::log("[Flip] there is no hidden level to play");
+    return;
+  }
+  engine::RefPtr<Puzzle> held(hidden);
+  hidden->loadData([held](bool loaded) {
+    if (!loaded) {
+      engine::log("[Flip] the hidden level could not be loaded");
+      return;
+    }
+    zorva::replaceSceneWithAnim<GameScene>("trans/splash_to_game", held.get(), false, static_cast<GameState*>(nullptr));
+  });
 }

@@ -24,11 +24,16 @@ class FlipEnterDialog : public PopupBase {
   void makeContent() override;
   void onExit() override;
 
+  // Both act on the player's current puzzle. Once every world is done there is no flip game to
+  // play: play does nothing more than record the choice, and skip opens the hidden level.
   void play();
   void skip();
   FlipTile* demoTile(int index) const { return demoTiles_.at(static_cast<size_t>(index)); }
 
  private:
+  static bool pastTheLastLevel(Puzzle* p);
+  static void playHiddenLevel();
+
   engine::Node* tileArea_ = nullptr;
   std::vector<FlipTile*> demoTiles_;  // held by the tile area
 };

@@ -31,6 +31,8 @@
 #include "game/play/game_scene.h"
 #include "game/play/game_timer.h"
 #include "game/play/game_tool_button.h"
+#include "game/play/level_effects.h"
+#include "game/play/level_scene_parts.h"
 #include "game/play/tool_offer.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
@@ -48,15 +50,6 @@ constexpr const char* kToolIds[] = {"btn_change", "btn_hints", "btn_refresh", "b
 Vec2 toVec(const CellPoint& p) { return {p.x, p.y}; }
 Vec2 worldOf(Node* n) { return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition(); }
 float linear(float t) { return t; }
-
-int lowerEdge(Node* n) {
-  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
-  return static_cast<int>(n->getPosition().y - ay * n->getContentSize().height);
-}
-int upperEdge(Node* n) {
-  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
-  return static_cast<int>(n->getPosition().y + ay * n->getContentSize().height);
-}
 
 // The phase text: the string's one integer placeholder filled with the seconds.
 std::string phaseText(const char* key, int seconds) {
@@ -77,12 +70,12 @@ FlipGameScene* FlipGameScene::getCurrent() { return dynamic_cast<FlipGameScene*>
 
 void FlipGameScene::setBeforeLevelComplete(BeforeLevelComplete hook) { g_beforeLevelComplete = std::move(hook); }
 
-bool FlipGameScene::start(Puzzle* puzzle) {
+FlipGameScene* FlipGameScene::start(Puzzle* puzzle) {
   if (!puzzle) {
     engine::log("[Flip] no puzzle to play a flip game for");
-    return false;
+    return nullptr;
   }
-  bool started = false;
+  FlipGameScene* started = nullptr;
   engine::RefPtr<Puzzle> held(puzzle);
   puzzle->loadData([&started, held](bool loaded) {
     if (!loaded) {
@@ -90,7 +83,7 @@ bool FlipGameScene::start(Puzzle* puzzle) {
       return;
     }
     started = zorva::replaceSceneWithAnim<FlipGameScene>("trans/splash_to_game", held.get(), false,
-                                                         static_cast<FlipGameState*>(nullptr)) != nullptr;
+                                                         static_cast<FlipGameState*>(nullptr));
   });
   return started;
 }
@@ -135,15 +128,20 @@ bool FlipGameScene::init(Puzzle* puzzle, bool isRestart, FlipGameState* state) {
   flipLabel_ = zorva::findChildById<Label>(this, "flip_label");
   if (bottom_) bottom_->setPositionY(bottom_->getPosition().y + 50);
   const Size visible = Director::getInstance()->getVisibleSize();
-  const int topLimit = top_ ? lowerEdge(top_) : 0;
-  const int bottomLimit = bottom_ ? upperEdge(bottom_) : static_cast<int>(zorva::getSafeAreaRect().maxY());
-  metrics_.setSize(state_->cols, state_->rows, topLimit, bottomLimit, visible.width);
+  const levelscene::BoardRoom room = levelscene::boardRoom(top_, bottom_);
+  metrics_.setSize(state_->cols, state_->rows, room.top, room.bottom, visible.width);
 
   Node* holder = zorva::findChildById<Node>(this, "bg_progress_timer");
   timer_ = zorva::make<GameTimer>(holder ? holder : this, state_->getTime());
   if (timer_ && holder) timer_->setPosition(holder->getContentSize().width / 2, holder->getContentSize().height / 2);
+  createComboAnimation();
   initMenu();
   initProgressBar();
+  // The enter slide brings the bars in.
+  if (!restored_) {
+    if (top_) top_->setVisible(false);
+    if (bottom_) bottom_->setVisible(false);
+  }
   onGameEnterEvents();
   return true;
 }
@@ -198,24 +196,11 @@ void FlipGameScene::lockTool(GameToolButton* button, bool lock) {
 }
 
 void FlipGameScene::initProgressBar() {
-  if (auto* name = zorva::findChildById<Label>(this, "level_name")) {
-    if (UserData::shared()->isAllWorldsDone())
-      name->setVisible(false);
-    else
-      name->setString(std::to_string(puzzle_->getLevel()));
-  }
-  scoreLabel_ = zorva::findChildById<Label>(this, "label_score");
-  scoreController_ = scoreLabel_ ? zorva::ScoreController::create(scoreLabel_) : nullptr;
-  if (scoreController_) scoreController_->setScore(state_->score);
-  progressBar_ = zorva::findChildById<ProgressTimer>(this, "progress_star");
-  const float w = progressBar_ ? progressBar_->getContentSize().width * progressBar_->getScaleX()
-                               : Director::getInstance()->getVisibleSize().width;
-  const char* names[3] = {"star1", "star2", "star3"};
-  const float shift[3] = {6, 18, 30};
-  for (int i = 0; i < 3; ++i) {
-    stars_[static_cast<size_t>(i)] = zorva::findChildById<Sprite>(this, names[i]);
-    if (Sprite* s = stars_[static_cast<size_t>(i)]) s->setPositionX(w * state_->getScoreSlot(i) - shift[i]);
-  }
+  const levelscene::ScoreBar bar = levelscene::initScoreBar(this, puzzle_.get(), state_.get());
+  scoreLabel_ = bar.score;
+  scoreController_ = bar.controller;
+  progressBar_ = bar.bar;
+  stars_ = bar.stars;
 }
 
 // ---- Stage
@@ -230,6 +215,7 @@ void FlipGameScene::onEnterTransitionDidFinish() {
   scheduleUpdate();
   if (tilesBuilt_) return;  // a second entry keeps the game it has
   createTiles();
+  if (!restored_) leveleffects::slideBarsIn(top_, bottom_);
   restored_ = false;
   play_->enter();
 }
@@ -259,8 +245,6 @@ void FlipGameScene::createTiles() {
     grid_[i] = t;
   }
   zorva::enableCascadeOpacityRecursively(tileLayer_);
-  if (top_) top_->setVisible(true);
-  if (bottom_) bottom_->setVisible(true);
   showFlipTitle(true);
 }
 
@@ -278,10 +262,12 @@ FlipTile* FlipGameScene::tileAt(int cell) const {
   return grid_[static_cast<size_t>(cell)];
 }
 
-Vec2 FlipGameScene::cellCenter(int cell) const {
+IVec2 FlipGameScene::cellOf(int cell) const {
   const int cols = std::max(1, state_->cols);
-  return convertToWorldSpace(toVec(metrics_.getCellCenter({cell % cols, cell / cols})));
+  return {cell % cols, cell / cols};
 }
+
+Vec2 FlipGameScene::cellCenter(int cell) const { return convertToWorldSpace(toVec(metrics_.getCellCenter(cellOf(cell)))); }
 
 // ---- Touches and keys
 
@@ -395,6 +381,12 @@ void FlipGameScene::onPairChosen(int first, int second) {
 
 void FlipGameScene::onPairMatched(int first, int second, int points, int comboBefore) {
   Sounds::playEffect(matchSound(comboBefore));
+  const FlipTile* shown = tileAt(second) ? tileAt(second) : tileAt(first);
+  leveleffects::showMatchBurst(this, leveleffects::burstSet(comboBefore),
+                               {toVec(metrics_.getCellCenter(cellOf(first))), toVec(metrics_.getCellCenter(cellOf(second)))},
+                               shown ? shown->getScale() : 1.f);
+  showComboAnims(comboBefore);
+  drawStars(first, second, comboBefore + 1);
   for (int cell : {first, second})
     if (FlipTile* t = tileAt(cell)) {
       t->stopAllActions();
@@ -415,14 +407,7 @@ void FlipGameScene::onScoreBar(float percent) {
 }
 
 void FlipGameScene::onStarsLit(int from, int to) {
-  for (int i = std::max(0, from); i < std::min(3, to); ++i) {
-    Sprite* s = stars_[static_cast<size_t>(i)];
-    if (!s) continue;
-    s->setScale(0.5f);
-    if (Sprite* on = zorva::makeSpriteFromImage("game/pic_star_on.png")) s->setSpriteFrame(on->getSpriteFrame());
-    s->setLocalZOrder(400);
-    s->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.2f, 1.f)));
-  }
+  levelscene::lightStars(stars_, from, to);
   if (observer_) observer_->onStarsLit(from, to);
 }
 
@@ -444,6 +429,11 @@ void FlipGameScene::onBoardCleared() {
     timer_->onGameOver();
     timer_->onWin(clock_.winRunDown());
   }
+  leveleffects::showBonusStars(
+      this, timer_, state_->timeLeft, state_->getTime(), [this] { return getFirstOffStarPos(); },
+      leveleffects::TargetTaken::kAsItLeaves);
+  leveleffects::showBonusGlow(this, getFirstOffStarPos());
+  leveleffects::showLevelCompleteTitle(this, nullptr);
   if (observer_) observer_->onBoardCleared();
 }
 
@@ -453,6 +443,7 @@ void FlipGameScene::onTimeBonus(int seconds) {
 }
 
 void FlipGameScene::onStarLight(int stars) {
+  leveleffects::showStarLights(stars_, stars);
   if (observer_) observer_->onStarLight(stars);
 }
 
@@ -463,14 +454,14 @@ void FlipGameScene::onGameWon(int stars) {
   if (observer_) observer_->onGameWon(stars);
   Node* interlude = g_beforeLevelComplete ? g_beforeLevelComplete(this) : nullptr;
   if (!interlude) {
-    showLevelComplete();
+    showLevelCompleteDialog();
     return;
   }
   engine::RefPtr<FlipGameScene> self(this);
-  interlude->setOnExitCallback([self] { self->showLevelComplete(); });
+  interlude->setOnExitCallback([self] { self->showLevelCompleteDialog(); });
 }
 
-void FlipGameScene::showLevelComplete() {
+void FlipGameScene::showLevelCompleteDialog() {
   DoneDialog* dialog = zorva::create<DoneDialog>(play_->starsShown(), static_cast<GameState*>(state_.get()));
   Scene* target = zorva::popupTargetScene();
   if (dialog && target) {
@@ -526,12 +517,7 @@ void FlipGameScene::restart() {
 }
 
 void FlipGameScene::playNext() {
-  Puzzle* next = puzzle_->getNext();
-  if (!next && puzzle_->getWorld()) {
-    WorldData* world = puzzle_->getWorld()->getNext();
-    if (world && !world->getPuzzles().empty()) next = world->getPuzzles().at(0);
-  }
-  if (next) {
+  if (Puzzle* next = levelscene::nextPuzzle(puzzle_.get())) {
     next->startPlay();
     return;
   }

@@ -26,6 +26,7 @@ class Sprite;
 namespace zorva {
 class ScoreController;
 class ShallowTouches;
+class SpineAnimation;
 }  // namespace zorva
 class FlipTile;
 class GameTimer;
@@ -41,8 +42,8 @@ class FlipGameScene : public BaseGameScene, public FlipListener {
   std::string typeName() const override { return "FlipGameScene"; }
 
   // The flip game for the puzzle: its record is loaded first, and only a loaded level brings the
-  // scene in ("trans/splash_to_game"). False when the level cannot be loaded or the scene built.
-  static bool start(Puzzle* puzzle);
+  // scene in ("trans/splash_to_game"). Null when the level cannot be loaded or the scene built.
+  static FlipGameScene* start(Puzzle* puzzle);
   // The running scene when it is a flip scene; null during a transition.
   static FlipGameScene* getCurrent();
 
@@ -97,6 +98,10 @@ class FlipGameScene : public BaseGameScene, public FlipListener {
   engine::Label* phaseLabel() const { return flipLabel_; }
   GameTimer* timer() const { return timer_; }
   zorva::ShallowTouches* touchShield() const { return shield_; }
+  zorva::SpineAnimation* comboAnimation() const { return comboAnimation_; }
+  // Where the next flying star lands: the centre of the first unlit star marker (the third once
+  // all are lit), in scene space.
+  engine::Vec2 getFirstOffStarPos() const;
   bool isRestartScene() const { return isRestart_; }
   // Told everything the loop tells the scene, after the scene has shown it (not owned).
   void setObserver(FlipListener* observer) { observer_ = observer; }
@@ -125,9 +130,16 @@ class FlipGameScene : public BaseGameScene, public FlipListener {
   void createTiles();
   void showFlipTitle(bool hint);
   void lockTool(GameToolButton* button, bool lock);
-  void showLevelComplete();
+  IVec2 cellOf(int cell) const;
+  void showLevelCompleteDialog();
   void createShallowTouches();
   void removeShallowTouches();
+  // ---- Effects (flip_game_scene_effects.cpp)
+  void createComboAnimation();
+  // The combo word of the match after comboBefore quick ones: none for the first match.
+  void showComboAnims(int comboBefore);
+  // Stars fly from both matched cells to the next unlit marker, more the longer the combo.
+  void drawStars(int first, int second, int combo);
 
   engine::RefPtr<Puzzle> puzzle_;
   engine::RefPtr<FlipGameState> state_;
@@ -149,6 +161,7 @@ class FlipGameScene : public BaseGameScene, public FlipListener {
   engine::ProgressTimer* progressBar_ = nullptr;
   std::array<engine::Sprite*, 3> stars_{};
   GameTimer* timer_ = nullptr;
+  zorva::SpineAnimation* comboAnimation_ = nullptr;
   zorva::ShallowTouches* shield_ = nullptr;
   GameToolButton* hintButton_ = nullptr;
   bool isRestart_ = false;

@@ -33,6 +33,8 @@
 #include "engine/render/sprite_frame_cache.h"
 #include "game/play/game_timer.h"
 #include "game/play/game_tool_button.h"
+#include "game/play/level_effects.h"
+#include "game/play/level_scene_parts.h"
 #include "game/play/tile_decor_manager.h"
 #include "game/skins/skin_manager.h"
 #include "game/play/play_flow.h"
@@ -50,56 +52,9 @@ namespace {
 
 PlayFlow* g_flow = nullptr;
 
-// The spark a lit star gives off at the win.
-constexpr const char* kStarSpark = "particle/star_end_spark.plist";
-constexpr const char* kStarMoveLight = "particle/game_star_move_light.plist";
-constexpr const char* kMergeLight1 = "particle/merge_light_1.plist";
-constexpr const char* kMergeLight2 = "particle/merge_light_2.plist";
-constexpr const char* kBonusMergeLight = "particle/merge_light.plist";
-
-// The effects shown a fixed number at a time (a burst per matched tile, one glow where a flight
-// of stars lands, the win's glow) come from pools filled once, for as many as show together at a
-// human pace, so that no level grows them and every level ends with the same nodes alive. The
-// trails of the stars and the barriers' bursts, as many as a path has cells or a board barriers,
-// are made anew and go with their systems.
-void fillEffectPools() {
-  static const bool filled = [] {
-    for (const char* file : {kMergeLight1, kMergeLight2, "particle/merge_particle_0.plist",
-                             "particle/merge_particle_1.plist", "particle/merge_particle_2.plist"})
-      zorva::ZorvaCache::preloadParticle(file, 2);
-    zorva::ZorvaCache::preloadParticle(kBonusMergeLight, 1);
-    return true;
-  }();
-  (void)filled;
-}
-
-// A pooled particle system set to take itself away once its last particle has died, or null
-// (the pool has logged why).
-ParticleSystem* pooledParticle(const std::string& file) {
-  fillEffectPools();
-  auto* p = dynamic_cast<ParticleSystem*>(zorva::ZorvaCache::getParticle(file));
-  if (p) p->setAutoRemoveOnFinish(true);
-  return p;
-}
-
-// When the last particle of a system that emits for its duration has died.
-float finishTime(const ParticleSystem* p) {
-  return std::max(p->getDuration(), 0.f) + p->getLife() + p->getLifeVar();
-}
-
 float linear(float t) { return t; }
 
 Vec2 toVec(const CellPoint& p) { return {p.x, p.y}; }
-
-// The lower edge of a bar and the upper edge of the other, as the layout placed them.
-int lowerEdge(Node* n) {
-  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
-  return static_cast<int>(n->getPosition().y - ay * n->getContentSize().height);
-}
-int upperEdge(Node* n) {
-  const float ay = n->isIgnoreAnchorForPosition() ? 0.f : n->getAnchorPoint().y;
-  return static_cast<int>(n->getPosition().y + ay * n->getContentSize().height);
-}
 
 }  // namespace
 
@@ -161,10 +116,8 @@ bool GameScene::init(Puzzle* puzzle, bool isRestart, GameState* state) {
   bottom_ = zorva::findChildById<Node>(this, "bottom");
   if (bottom_) bottom_->setPositionY(bottom_->getPosition().y + 50);
   const Size visible = Director::getInstance()->getVisibleSize();
-  const int top = top_ ? lowerEdge(top_) : 0;
-  const int bottom =
-      (bottom_ ? upperEdge(bottom_) : static_cast<int>(zorva::getSafeAreaRect().maxY())) - boardLowering_;
-  metrics_.setSize(state_->getCols(), state_->getRows(), top, bottom, visible.width);
+  const levelscene::BoardRoom room = levelscene::boardRoom(top_, bottom_);
+  metrics_.setSize(state_->getCols(), state_->getRows(), room.top, room.bottom - boardLowering_, visible.width);
 
   createBarriers();
   initTimerProgress();
@@ -230,24 +183,11 @@ void GameScene::initMenu() {
 }
 
 void GameScene::initProgressBar() {
-  if (auto* name = zorva::findChildById<Label>(this, "level_name")) {
-    if (UserData::shared()->isAllWorldsDone())
-      name->setVisible(false);
-    else
-      name->setString(std::to_string(puzzle_->getLevel()));
-  }
-  scoreLabel_ = zorva::findChildById<Label>(this, "label_score");
-  scoreController_ = scoreLabel_ ? zorva::ScoreController::create(scoreLabel_) : nullptr;
-  if (scoreController_) scoreController_->setScore(state_->score);
-  progressBar_ = zorva::findChildById<ProgressTimer>(this, "progress_star");
-  const char* names[3] = {"star1", "star2", "star3"};
-  const float w = progressBar_ ? progressBar_->getContentSize().width * progressBar_->getScaleX()
-                               : Director::getInstance()->getVisibleSize().width;
-  const float shift[3] = {6, 18, 30};
-  for (int i = 0; i < 3; ++i) {
-    stars_[static_cast<size_t>(i)] = zorva::findChildById<Sprite>(this, names[i]);
-    if (Sprite* s = stars_[static_cast<size_t>(i)]) s->setPositionX(w * state_->getScoreSlot(i) - shift[i]);
-  }
+  const levelscene::ScoreBar bar = levelscene::initScoreBar(this, puzzle_.get(), state_.get());
+  scoreLabel_ = bar.score;
+  scoreController_ = bar.controller;
+  progressBar_ = bar.bar;
+  stars_ = bar.stars;
 }
 
 // ---- Stage
@@ -456,20 +396,7 @@ void GameScene::showTileInitAnimation() {
       wait, "init_animate_finish");
 }
 
-void GameScene::showEnterAnimation() {
-  const Rect safe = zorva::getSafeAreaRect();
-  const Size visible = Director::getInstance()->getVisibleSize();
-  const float topOffset = visible.height - safe.maxY() + 120;
-  const float bottomOffset = safe.minY() + 300;
-  auto slide = [](Node* bar, float dy) {
-    if (!bar) return;
-    bar->setPositionY(bar->getPosition().y - dy);
-    bar->runAction(Sequence::create(DelayTime::create(0), Show::create(),
-                                    EaseCubicOut::create(MoveBy::create(0.3f, {0, dy}))));
-  };
-  slide(top_, -topOffset);
-  slide(bottom_, bottomOffset);
-}
+void GameScene::showEnterAnimation() { leveleffects::slideBarsIn(top_, bottom_); }
 
 void GameScene::createShallowTouches() {
   if (shield_) return;
@@ -765,66 +692,22 @@ void GameScene::drawStars(const ConnectPath& path) {
   box->runAction(Sequence::create(DelayTime::create(4.f), RemoveSelf::create(true)));
 }
 
-void GameScene::showMoveParticle(Node* star, float duration) {
-  if (!star) return;
-  ParticleSystem* p = ParticleSystem::create(kStarMoveLight);
-  if (!p) return;
-  p->setAutoRemoveOnFinish(true);
-  Size size = star->getContentSize();
-  if (size.width == 0 && size.height == 0) size = Director::getInstance()->getVisibleSize();
-  p->setPosition(size.width / 2, size.height / 2);
-  p->setDuration(duration);
-  star->addChild(p);
-}
+void GameScene::showMoveParticle(Node* star, float duration) { leveleffects::showStarTrail(star, duration); }
 
 void GameScene::showMergeParticle() {
   // One burst where a flight of stars lands, however many stars land there.
   if (mergeParticleShown_) return;
-  const Vec2 at = getFirstOffStarPos();
-  float first = 0;
-  for (const char* file : {kMergeLight1, kMergeLight2})
-    if (ParticleSystem* p = pooledParticle(file)) {
-      if (file == kMergeLight1) first = p->getLife();
-      p->setPosition(at);
-      addChild(p);
-    }
+  const float first = leveleffects::showLandingGlow(this, getFirstOffStarPos());
   mergeParticleShown_ = true;
   scheduleOnce([this](float) { mergeParticleShown_ = false; }, first + 0.1f, "finish_merge_particle");
 }
 
 void GameScene::showMatchLightAnim(TileSprite* t1, TileSprite* t2) {
   if (!t1 || !t2) return;
-  Node* box = Node::create();
-  addChild(box, 400);
-  const int combo = play_->comboCount();  // this match is not counted yet
-  const int k = combo == 0 ? 0 : (combo <= 2 ? 1 : 2);
-  const float s = t1->getScale();
-  const std::string dir = "game/merge" + std::to_string(k) + "/";
-  float last = 0.35f;
-  for (TileSprite* t : {t1, t2}) {
-    const Vec2 at = toVec(metrics_.getCellCenter(t->cell));
-    if (Sprite* bg = zorva::makeSpriteFromImage(dir + "merge_bg.png")) {
-      bg->setPosition(at);
-      bg->setScale(s);
-      box->addChild(bg);
-      bg->runAction(Sequence::create(Spawn::create(ScaleTo::create(0.35f, 1.5f * s), FadeOut::create(0.35f)),
-                                     RemoveSelf::create(true)));
-    }
-    if (Sprite* light = zorva::makeSpriteFromImage(dir + "merge_light.png")) {
-      light->setPosition(at);
-      light->setScale(0.8f * s);
-      box->addChild(light);
-      light->runAction(Sequence::create(Spawn::create(ScaleTo::create(0.35f, 3.f * s), FadeOut::create(0.35f)),
-                                        RemoveSelf::create(true)));
-    }
-    if (ParticleSystem* p = pooledParticle("particle/merge_particle_" + std::to_string(k) + ".plist")) {
-      p->setPosition(at);
-      box->addChild(p);
-      last = std::max(last, finishTime(p));
-    }
-  }
-  // The container outlives its lights and its bursts.
-  box->runAction(Sequence::create(DelayTime::create(last + 0.05f), RemoveSelf::create(true)));
+  // This match is not counted in the combo yet.
+  leveleffects::showMatchBurst(this, leveleffects::burstSet(play_->comboCount()),
+                               {toVec(metrics_.getCellCenter(t1->cell)), toVec(metrics_.getCellCenter(t2->cell))},
+                               t1->getScale());
 }
 
 void GameScene::onTilesMoved(const std::vector<TileMove>& moves) {
@@ -876,50 +759,12 @@ void GameScene::onBoardCleared() {
 }
 
 void GameScene::showBonusStarsAnimation() {
-  const int count = LevelPlay::flyingStarCount(state_->timeLeft, state_->getTime());
-  if (count == 0 || !timer_) return;
-  Node* box = Node::create();
-  box->setName("bonus_stars");
-  addChild(box, 510);
-  if (Node* bg = zorva::findChildById<Node>(this, "progress_star_bg")) zorva::enableCascadeOpacityRecursively(bg);
-  const float r = std::floor(state_->timeLeft) / static_cast<float>(state_->getTime());
-  float f = std::min(r, 1.f);
-  float w = 0.3f;
-  for (int i = 0; i < count; ++i) {
-    Sprite* star = zorva::makeSpriteFromImage("game/pic_star_on.png");
-    if (!star) break;
-    star->setVisible(false);
-    box->addChild(star);
-    const float share = f;
-    auto* place = CallFunc::create([this, star, share] {
-      const Vec2 local{timer_->getContentSize().width * share, timer_->getContentSize().height / 2};
-      star->setPosition(convertToNodeSpace(timer_->convertToWorldSpace(local)));
-    });
-    auto* land = CallFunc::create([this] {
-      Sounds::playEffect(Sounds::kGameStar);
-      if (Node* bg = zorva::findChildById<Node>(this, "progress_star_bg"))
-        bg->runAction(Sequence::create(ScaleTo::create(0.05f, 0.88f), ScaleTo::create(0.045f, 1.f)));
-    });
-    star->runAction(Sequence::create(DelayTime::create(w + 1.0f), place, Show::create(),
-                                     EaseBackIn::create(MoveTo::create(0.8f, getFirstOffStarPos())),
-                                     FadeOut::create(0), DelayTime::create(0.1f), land, RemoveSelf::create(true)));
-    f = static_cast<float>(static_cast<double>(f) - 0.08);
-    w += 0.085f;
-  }
-  box->runAction(Sequence::create(DelayTime::create(w + 2.5f), RemoveSelf::create(true)));
+  leveleffects::showBonusStars(
+      this, timer_, state_->timeLeft, state_->getTime(), [this] { return getFirstOffStarPos(); },
+      leveleffects::TargetTaken::kAtStart);
 }
 
-void GameScene::showBonusMergeParticle() {
-  ParticleSystem* p = pooledParticle(kBonusMergeLight);
-  if (!p) return;
-  p->setAutoRemoveOnFinish(false);  // it emits for good and leaves on its own schedule
-  p->setName("bonus_merge_light");
-  p->setPosition(getFirstOffStarPos());
-  p->setVisible(false);
-  p->setDuration(ParticleSystem::kDurationInfinity);
-  addChild(p);
-  p->runAction(Sequence::create(DelayTime::create(2.1f), Show::create(), DelayTime::create(0.6f), RemoveSelf::create(true)));
-}
+void GameScene::showBonusMergeParticle() { leveleffects::showBonusGlow(this, getFirstOffStarPos()); }
 
 void GameScene::showConfetti() {
   const Size visible = Director::getInstance()->getVisibleSize();
@@ -938,22 +783,7 @@ void GameScene::showConfetti() {
 }
 
 void GameScene::showLevelComplete() {
-  engine::Label* banner = zorva::makeBoldLabel(this, zorva::L_STR("LEVEL COMPLETE"), 70, Color4B::WHITE);
-  if (!banner) return;
-  banner->setName("level_complete");
-  const Size visible = Director::getInstance()->getVisibleSize();
-  banner->setPosition(visible.width / 2, visible.height / 2 + 40);
-  banner->setTextColor({226, 188, 155, 255});
-  banner->enableOutline({76, 39, 13, 255}, 3);
-  banner->enableShadow({0, 0, 0, 15}, {0, -6}, 0);
-  banner->setOpacity(0);
-  const float width = banner->getContentSize().width;
-  if (width > 0 && 700.f / width < 1) banner->setScale(700.f / width);
-  banner->runAction(Sequence::create(DelayTime::create(1.3f), CallFunc::create([this] {
-                                       showConfetti();
-                                       Sounds::playEffect(Sounds::kWin);
-                                     }),
-                                     FadeIn::create(0.2f), DelayTime::create(1.6f), FadeOut::create(0.1f)));
+  leveleffects::showLevelCompleteTitle(this, [this] { showConfetti(); });
 }
 
 void GameScene::showBarrierBreakAnim() {
@@ -979,29 +809,7 @@ void GameScene::onTimeBonus(int seconds) {
 }
 
 void GameScene::onStarLight() {
-  // The pool is filled for three sparks at the first win, so a later win with more stars lit
-  // does not grow it and every level ends with the same nodes alive.
-  static const bool pooled = (zorva::ZorvaCache::preloadParticle(kStarSpark, 3), true);
-  (void)pooled;
-  for (int i = 0; i < 3 && i < GameState::getStars(play_->barPercent()); ++i) {
-    Sprite* marker = stars_[static_cast<size_t>(i)];
-    if (!marker) continue;
-    Sprite* light = zorva::makeSpriteFromImage("game/pic_star_light.png");
-    if (!light) continue;
-    const Vec2 centre{marker->getContentSize().width / 2, marker->getContentSize().height / 2};
-    light->setName("star_light");
-    light->setPosition(centre);
-    light->setOpacity(0);
-    marker->addChild(light);
-    auto* spark = CallFunc::create([marker, centre] {
-      auto* p = dynamic_cast<ParticleSystem*>(zorva::ZorvaCache::getParticle(kStarSpark));
-      if (!p) return;
-      p->setPosition(centre);
-      p->setAutoRemoveOnFinish(true);
-      marker->addChild(p);
-    });
-    light->runAction(Sequence::create(FadeIn::create(0.2f), spark, FadeOut::create(0.1f), RemoveSelf::create(true)));
-  }
+  leveleffects::showStarLights(stars_, GameState::getStars(play_->barPercent()));
   if (observer_) observer_->onStarLight();
 }
 
@@ -1019,14 +827,7 @@ void GameScene::showGameOver(int stars) {
 }
 
 void GameScene::onStarsLit(int from, int to) {
-  for (int i = std::max(0, from); i < std::min(3, to); ++i) {
-    Sprite* s = stars_[static_cast<size_t>(i)];
-    if (!s) continue;
-    s->setScale(0.5f);
-    s->setSpriteFrame("game/pic_star_on.png");
-    s->setLocalZOrder(400);
-    s->runAction(Sequence::create(ScaleTo::create(0.2f, 1.5f), ScaleTo::create(0.2f, 1.f)));
-  }
+  levelscene::lightStars(stars_, from, to);
   if (observer_) observer_->onStarsLit(from, to);
 }
 
@@ -1052,12 +853,7 @@ void GameScene::restart() {
 }
 
 void GameScene::playNext() {
-  Puzzle* next = puzzle_->getNext();
-  if (!next && puzzle_->getWorld()) {
-    WorldData* world = puzzle_->getWorld()->getNext();
-    if (world && !world->getPuzzles().empty()) next = world->getPuzzles().at(0);
-  }
-  if (next) {
+  if (Puzzle* next = levelscene::nextPuzzle(puzzle_.get())) {
     next->startPlay();
     return;
   }

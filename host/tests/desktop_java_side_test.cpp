@@ -56,7 +56,9 @@ TEST_F(DesktopJava, TheStandardAnswersComeFromTheAssetFile) {
   EXPECT_EQ(Helper::callStatic<std::string>(kMellixClass, "getNetworkStatus"), "wifi");
   EXPECT_EQ(Helper::callStatic<std::string>(kMellixClass, "getPackage"), "com.vorqane.mellix");
   EXPECT_EQ(Helper::callStatic<std::string>(kMellixClass, "getVersion"), "1.0.0");
-  EXPECT_EQ(Helper::callStatic<int>(kMellixClass, "getIntConfig", "flip_open_switch"), 1);
+  // The memory flip mode is not offered unless a run turns its switch on.
+  EXPECT_EQ(Helper::callStatic<int>(kMellixClass, "getIntConfig", "flip_open_switch"), 0);
+  EXPECT_EQ(Helper::callStatic<int>(kMellixClass, "getIntConfig", "play_question_switch"), 1);
   EXPECT_EQ(Helper::callStatic<int>(kMellixClass, "getIntConfig", "no_such_key"), 0);
   EXPECT_EQ(Helper::callStatic<std::string>(kMellixClass, "getStringConfig", "rate_interval"), "5,20,50,100");
   EXPECT_EQ(Helper::callStatic<std::string>(kMellixClass, "getStringConfig", "no_such_key"), "");

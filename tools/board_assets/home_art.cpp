@@ -51,12 +51,10 @@ std::vector<Frame> dialogFrames() {
   };
 }
 
-// The logo over the home background, the loading bar's track (insets 12, 12, 2, 2), and the
-// play button's face when the next level is a flip game (the home content's and the map's).
+// The logo over the home background, and the loading bar's track (insets 12, 12, 2, 2).
 const Frame kPictures[] = {
     {"res/logo.png", 400, 200, Shape::Box, {255, 170, 60, 255}},
     {"res/loading_track.png", 28, 28, Shape::Box, {30, 60, 120, 200}},
-    {"flip/btn_filp_home.png", 300, 110, Shape::Box, {120, 90, 220, 255}},
 };
 
 // The table's sounds that no scene's generator writes: the taps on buttons, the failure, the

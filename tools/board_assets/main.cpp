@@ -4,7 +4,7 @@
 // lines, stars and their win light, match lights, timer bar and clock, bar buttons); and the
 // sounds the board plays as short silent MPEG audio files under the sound table's names; and the
 // board's particle descriptions, drawn with frames of that sheet; and the home scene's
-// placeholders (home_art.h).
+// placeholders (home_art.h); and the flip scene's combo words (flip_art.h).
 //
 //   board_assets <assets folder>           writes the files (they are kept in the repository)
 //   board_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
@@ -17,6 +17,7 @@
 #include "app/sounds.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/board_assets/flip_art.h"
 #include "tools/board_assets/home_art.h"
 #include "tools/board_assets/sheet.h"
 #include "tools/board_assets/tool_art.h"
@@ -130,5 +131,6 @@ int main(int argc, char** argv) {
   }
   ok = keepToolArt(kept) && ok;
   ok = keepHomeArt(kept) && ok;
+  ok = keepFlipArt(kept) && ok;
   return ok ? 0 : 1;
 }

@@ -66,37 +66,6 @@ Picture draw(const Art& a) {
   return pic;
 }
 
-// A skeleton of one bone with one picture that grows and fades once under the animation's name;
-// its atlas holds the picture at the origin of "spine/<name>.png".
-std::string skeleton(const std::string& name) {
-  return "{\n"
-         "  \"skeleton\": { \"images\": \"./\", \"width\": 64, \"height\": 64 },\n"
-         "  \"bones\": [ { \"name\": \"root\" }, { \"name\": \"burst\", \"parent\": \"root\" } ],\n"
-         "  \"slots\": [ { \"name\": \"burst\", \"bone\": \"burst\", \"attachment\": \"burst\" } ],\n"
-         "  \"skins\": [\n"
-         "    { \"name\": \"default\", \"attachments\": { \"burst\": { \"burst\": { \"width\": 64, \"height\": 64 } } } }\n"
-         "  ],\n"
-         "  \"animations\": {\n"
-         "    \"" + name + "\": {\n"
-         "      \"bones\": {\n"
-         "        \"burst\": {\n"
-         "          \"scale\": [\n"
-         "            { \"time\": 0, \"x\": 0.2, \"y\": 0.2 },\n"
-         "            { \"time\": 0.3, \"x\": 1.2, \"y\": 1.2 },\n"
-         "            { \"time\": 0.6, \"x\": 0, \"y\": 0 }\n"
-         "          ]\n"
-         "        }\n"
-         "      }\n"
-         "    }\n"
-         "  }\n"
-         "}\n";
-}
-
-std::string atlas(const std::string& name) {
-  return "\n" + name + ".png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nburst\n"
-         "  rotate: false\n  xy: 0, 0\n  size: 64, 64\n  orig: 64, 64\n  offset: 0, 0\n  index: -1\n";
-}
-
 bool keepText(const tools::GeneratorArgs& kept, const std::string& file, const std::string& text) {
   const std::string path = kept.root + file;
   return kept.check ? tools::sameText(path, text) : tools::writeText(path, text);
@@ -118,8 +87,8 @@ bool keepToolArt(const tools::GeneratorArgs& kept) {
     ok = tools::writePng(path, pic) && ok;
   }
   for (const char* name : {"bomb", "hammer"}) {
-    ok = keepText(kept, std::string("spine/") + name + ".json", skeleton(name)) && ok;
-    ok = keepText(kept, std::string("spine/") + name + ".atlas", atlas(name)) && ok;
+    ok = keepText(kept, std::string("spine/") + name + ".json", tools::skeletonJson({name}, 64, 64)) && ok;
+    ok = keepText(kept, std::string("spine/") + name + ".atlas", tools::skeletonAtlas(name, 64, 64)) && ok;
   }
   for (const tools::Particle& p : kParticles) ok = keepText(kept, p.file, tools::particlePlist(p)) && ok;
   const std::string quiet = tools::silence();

@@ -40,7 +40,6 @@ void FlipBot::enable() {
   engine::java::DesktopJavaConfig config = engine::java::DesktopJavaConfig::standard();
   config.intConfig["flip_open_switch"] = 1;
   engine::java::DesktopJavaSide(config).install();
-  Puzzle::setFlipRoute(&FlipEnterDialog::offerBefore);
 }
 
 bool FlipBot::takeResult(Result& out) {

@@ -34,7 +34,8 @@ class FlipBot : public FlipListener {
   FlipBot(uint32_t seed, Write write, Tap tap);
   ~FlipBot() override;
 
-  // The play start asks the flip route from now on, and the desktop's remote switch is on.
+  // The desktop's remote switch is on from now on, so the play start (its flip route installed
+  // by the launch) makes the offer.
   static void enable();
 
   // The flip offer is on screen.

@@ -1,5 +1,6 @@
-// The memory flip mode's pictures: the tile body, its two covers (not yet seen, seen) and the
-// sixty tile faces, each face a disc of its own colour with its number in bars; and its sounds.
+// The memory flip mode's pictures: the tile body, its two covers (not yet seen, seen), the home
+// play button's flip look and the sixty tile faces, each face a disc of its own colour with its
+// number in bars; and its sounds.
 #pragma once
 
 #include <string>

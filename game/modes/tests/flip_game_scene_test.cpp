@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/render/particle_system.h"
 #include "game/dialogs/count_down_dialog.h"
 #include "game/dialogs/done_dialog.h"
 #include "game/dialogs/menu_dialog.h"
@@ -17,9 +18,11 @@
 #include "engine/base/clock.h"
 #include "game/modes/flip_enter_dialog.h"
 #include "game/modes/flip_how_to_play_dialog.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/modes/flip_tile.h"
 #include "game/play/game_scene.h"
 #include "game/play/game_tool_button.h"
+#include "game/play/gift_puzzle.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "game/progression/jigsaw_scene.h"
@@ -33,7 +36,7 @@ class FlipSceneTest : public dialogs_test::DialogTest {
     puzzle = WorldManager::shared()->getWorlds().front()->getPuzzle(0);
     EXPECT_NE(puzzle, nullptr);
     if (!puzzle) return nullptr;
-    EXPECT_TRUE(FlipGameScene::start(puzzle));
+    EXPECT_NE(FlipGameScene::start(puzzle), nullptr);
     FlipGameScene* f = nullptr;
     EXPECT_TRUE(h.runUntil([&] {
       f = FlipGameScene::getCurrent();
@@ -59,6 +62,14 @@ class FlipSceneTest : public dialogs_test::DialogTest {
     tapCell(f, 0);
     ASSERT_TRUE(f->play()->started());
     h.step(30);
+  }
+
+  // The particle systems of that file now in the running scene.
+  size_t particlesOf(const std::string& file) const {
+    return h.findAll([&](engine::Node* n) {
+              auto* p = dynamic_cast<engine::ParticleSystem*>(n);
+              return p && p->getFile() == file;
+            }).size();
   }
 
   Puzzle* puzzle = nullptr;
@@ -186,6 +197,85 @@ TEST_F(FlipSceneTest, RestartKeepsTheBoardAndGiveUpReturnsToTheChapterMap) {
   EXPECT_FALSE(puzzle->isFinished());
 }
 
+// After a flip game the next level is the world's next puzzle, or the next world's first.
+TEST_F(FlipSceneTest, PlayNextStartsTheWorldsNextPuzzleOrTheNextWorldsFirst) {
+  WorldData* first = WorldManager::shared()->getWorlds().front();
+  WorldData* second = first->getNext();
+  ASSERT_NE(second, nullptr);
+  const int last = first->getPuzzleCount() - 1;
+  const struct {
+    Puzzle* from;
+    Puzzle* to;
+  } cases[] = {{first->getPuzzle(7), first->getPuzzle(8)}, {first->getPuzzle(last), second->getPuzzle(0)}};
+  for (const auto& c : cases) {
+    ASSERT_NE(FlipGameScene::start(c.from), nullptr);
+    ASSERT_TRUE(h.runUntil([&] { return FlipGameScene::getCurrent() != nullptr; }));
+    FlipGameScene::getCurrent()->playNext();
+    ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+    EXPECT_EQ(GameScene::getCurrent()->getPuzzle(), c.to) << c.from->getLevel();
+  }
+}
+
+// Each match of a quick run shows the burst of its combo, its combo word (none for the first)
+// and more flying stars per tile the longer the run.
+TEST_F(FlipSceneTest, EachMatchShowsItsCombosBurstWordAndStars) {
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  startEarly(f);
+  ASSERT_NE(f->comboAnimation(), nullptr) << "the combo words' skeleton is a placeholder of ours";
+  const struct {
+    int burst;
+    const char* word;
+    int starsPerTile;
+  } matches[] = {{0, "", 2}, {1, "good", 3}, {1, "great", 4}, {2, "excellent", 5}};
+  const std::vector<std::vector<int>> p = pairs(f);
+  ASSERT_EQ(p.size(), std::size(matches));
+  for (size_t k = 0; k < p.size(); ++k) {
+    SCOPED_TRACE(k);
+    const size_t burstsBefore = particlesOf("particle/merge_particle_" + std::to_string(matches[k].burst) + ".plist");
+    tapCell(f, p[k][0]);
+    tapCell(f, p[k][1]);
+    h.advance(FlipPlay::kMatchDelay + 0.05f);
+    EXPECT_EQ(particlesOf("particle/merge_particle_" + std::to_string(matches[k].burst) + ".plist"), burstsBefore + 2);
+    engine::skel::TrackEntry* word = f->comboAnimation()->getSkeleton()->getCurrent(1);
+    EXPECT_EQ(word ? word->getAnimationName() : "", matches[k].word);
+    std::vector<engine::Node*> flights = h.findAll([](engine::Node* n) { return n->getName() == "flying_stars"; }, f);
+    ASSERT_FALSE(flights.empty());
+    EXPECT_EQ(flights.back()->getChildrenCount(), 2 * matches[k].starsPerTile);
+  }
+}
+
+// The win sends one star per 8 % of the whole seconds left from the time bar, none with less
+// than a second left; the title and the lit stars' lights come either way.
+TEST_F(FlipSceneTest, TheWinsStarsLeaveTheTimeBarOnlyWithWholeSecondsLeft) {
+  for (const bool late : {false, true}) {
+    SCOPED_TRACE(late);
+    FlipGameScene* f = enter();
+    ASSERT_NE(f, nullptr);
+    startEarly(f);
+    const std::vector<std::vector<int>> p = pairs(f);
+    for (size_t k = 0; k + 1 < p.size(); ++k) {
+      tapCell(f, p[k][0]);
+      tapCell(f, p[k][1]);
+    }
+    if (late) {
+      ASSERT_TRUE(h.runUntil([&] { return f->gameState()->timeLeft < 0.9f; }, 40));
+    }
+    tapCell(f, p.back()[0]);
+    tapCell(f, p.back()[1]);
+    ASSERT_TRUE(h.runUntil([&] { return f->gameState()->tilesLeft == 0; }, 1));
+    const int expected = LevelPlay::flyingStarCount(f->gameState()->timeLeft, f->gameState()->getTime());
+    EXPECT_EQ(expected > 0, !late);
+    engine::Node* bonus = h.find("bonus_stars", f);
+    EXPECT_EQ(bonus ? static_cast<int>(bonus->getChildrenCount()) : 0, expected);
+    EXPECT_NE(h.find("level_complete", f), nullptr);
+    // The lit stars shine once before the level-complete dialog.
+    ASSERT_TRUE(h.runUntil([&] { return h.find("star_light", f) != nullptr; }, 4));
+    ASSERT_TRUE(h.runUntil([&] { return open<DoneDialog>() != nullptr; }, 6));
+    h.runScene(engine::Scene::create());
+  }
+}
+
 TEST_F(FlipSceneTest, ACardKeepsItsCoverMarksAndADismissalGoesOneSecondAfterItsDelay) {
   FlipTile* t = zorva::make<FlipTile>(scene, 6, 95.f);
   ASSERT_NE(t, nullptr);
@@ -285,6 +375,29 @@ TEST_F(FlipOfferTest, AnAcceptedOfferStartsAtOnceNextTimeAndSkipOrTheSwitchOffPl
   p->startPlay();
   EXPECT_EQ(open<FlipEnterDialog>(), nullptr);
   ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+}
+
+// Once every world is done the current puzzle is the last one, finished: the offer's play has
+// no flip game to start and skip goes on to the hidden level.
+TEST_F(FlipOfferTest, WhenEveryWorldIsDonePlayStaysAndSkipOpensTheHiddenLevel) {
+  for (WorldData* w : WorldManager::shared()->getWorlds())
+    for (int i = 0; i < w->getPuzzleCount(); ++i) UserData::shared()->saveFinished(w->getPuzzle(i), 3, nullptr, false);
+  ASSERT_TRUE(UserData::shared()->isAllWorldsDone());
+  Puzzle* last = UserData::shared()->getCurrentPuzzle();
+  ASSERT_NE(last, nullptr);
+  FlipEnterDialog* offer = zorva::show<FlipEnterDialog>();
+  ASSERT_NE(offer, nullptr);
+  h.advance(0.5f);
+  tapButton("btn_play", offer);
+  h.advance(1);
+  EXPECT_EQ(FlipGameScene::getCurrent(), nullptr);
+  EXPECT_EQ(open<FlipEnterDialog>(), offer);
+  EXPECT_EQ(Settings::getInt(Settings::kLastFlipChoosePuzzleIndex, -1), last->getGlobalIndex());
+
+  tapButton("btn_skip", offer);
+  ASSERT_TRUE(h.runUntil([&] { return GameScene::getCurrent() != nullptr; }));
+  EXPECT_NE(dynamic_cast<GiftPuzzle*>(GameScene::getCurrent()->getPuzzle()), nullptr);
+  EXPECT_EQ(Settings::getInt(Settings::kLastFlipSkipPuzzleIndex, -1), last->getGlobalIndex());
 }
 
 }  // namespace
