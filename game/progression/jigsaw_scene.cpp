@@ -474,7 +474,7 @@ void JigsawScene::settleStep() {
     } else if (signInReady() && !eventOngoing()) {
       openSignInGuide();
       signInGuideShown_ = true;
-    } else if (!eventOngoing() && canShowRateUs()) {
+    } else if (canShowRateUs() && !eventOngoing()) {
       showRateUs();
     }
     showPlayButton(0);
