@@ -120,7 +120,7 @@ bool JigsawScene::init(zorva::SceneState* state) {
   if (CoinManager::shared()->getCount(kJigsaw) <= 0) {
     if (playButton_) playButton_->enableAnimate();
     if (JigsawView* v = getCurrentJigsaw()) v->showCurJigsawAnim();
-    // A finished world's boxes that a kill left open come first; the welcome follows them.
+    // A finished world's boxes that a kill left waiting come first; the welcome follows them.
     if (BigPictureBoxes::shared()->isDue()) {
       resumeBigPictureRewards();
     } else if (welcomeDue()) {
