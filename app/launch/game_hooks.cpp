@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "app/launch/splash_scene.h"
-#include "app/settings.h"
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/ui/button/click_sound.h"
@@ -25,7 +24,6 @@
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/progression/redeem_store.h"
-#include "game/progression/interval_gate.h"
 #include "game/progression/map_host.h"
 #include "game/play/user_data.h"
 #include "game/progression/mini_event.h"
@@ -99,10 +97,7 @@ void installGameHooks() {
   MapHost map;
   map.makeHomeScene = []() -> engine::Scene* { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); };
   map.showLuckySpin = []() -> engine::Node* { return zorva::show<TurntableDialog>(false); };
-  map.signInReady = [] {
-    return AccountStore::shared()->isGuest() &&
-           intervalGateDue("login_guide_interval", Settings::kLoginGuideShownCount, UserData::shared()->getTotalFinished());
-  };
+  map.signInReady = &SignInDialog::isReady;
   map.showSignIn = []() -> engine::Node* { return zorva::show<SignInDialog>(); };
   map.showRateUs = [](std::function<void(int)> result) -> engine::Node* {
     auto* dialog = zorva::show<zorva::RateUsDialog>(static_cast<zorva::FeedbackHelperBase*>(FeedbackHelper::shared()));
