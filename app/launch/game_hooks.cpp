@@ -1,5 +1,7 @@
 #include "app/launch/game_hooks.h"
 
+#include <functional>
+
 #include "app/launch/splash_scene.h"
 #include "app/sounds.h"
 #include "framework/services/i18n/localization.h"
@@ -13,6 +15,7 @@
 #include "game/dialogs/home_scene_hook.h"
 #include "game/play/tool_offer.h"
 #include "game/dialogs/menu_dialog.h"
+#include "game/dialogs/feedback_helper.h"
 #include "game/dialogs/message_dialogs.h"
 #include "game/dialogs/turntable_dialog.h"
 #include "game/dialogs/update_dialogs.h"
@@ -100,6 +103,13 @@ void installGameHooks() {
   MapHost map;
   map.makeHomeScene = []() -> engine::Scene* { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); };
   map.showLuckySpin = []() -> engine::Node* { return zorva::show<TurntableDialog>(false); };
+  map.signInReady = &SignInDialog::isReady;
+  map.showSignIn = []() -> engine::Node* { return zorva::show<SignInDialog>(); };
+  map.showRateUs = [](std::function<void(int)> result) -> engine::Node* {
+    auto* dialog = zorva::show<zorva::RateUsDialog>(static_cast<zorva::FeedbackHelperBase*>(FeedbackHelper::shared()));
+    if (dialog) dialog->setCallback(result);
+    return dialog;
+  };
   maphost::install(map);
   AccountStore::setSignInFailureOpener([] { zorva::show<SignInFailedDialog>(); });
   DeeplinkHelper::setStoreLinkOpener([] { zorva::show<PushUpdateDialog>(); });

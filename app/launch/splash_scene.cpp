@@ -32,6 +32,7 @@
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
+#include "game/progression/big_picture_boxes.h"
 #include "game/progression/coin_manager.h"
 #include "game/social/ad_manager.h"
 #include "game/social/deeplink_helper.h"
@@ -337,7 +338,8 @@ void SplashScene::showPopups() {
 // ---- The play route
 
 void SplashScene::play() {
-  if (CoinManager::shared()->getCount(kJigsaw) > 0) {
+  // The map also takes back a finished world's boxes that a kill left unopened.
+  if (CoinManager::shared()->getCount(kJigsaw) > 0 || BigPictureBoxes::shared()->isDue()) {
     home::enterChapterMap();
     return;
   }

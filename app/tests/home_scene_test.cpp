@@ -42,6 +42,7 @@
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
+#include "game/progression/big_picture_boxes.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
 #include "game/social/deeplink_helper.h"
@@ -350,6 +351,7 @@ struct RouteCase {
   const char* scene;   // the scene the route lands on, "" when the player stays home
   int boardLevel;      // global index of the level it plays, -1 when it plays none
   const char* log;     // a line the route leaves, or ""
+  bool boxesWaiting = false;  // a finished world's reward boxes wait (a kill while they showed)
 };
 
 void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.name; }
@@ -361,6 +363,10 @@ TEST_P(PlayRouteTest, TheHomeButtonsLeadWhereTheProgressPoints) {
   finishLevels(c.finished);
   if (c.jigsaw) {
     ASSERT_TRUE(CoinManager::shared()->add(kJigsaw, c.jigsaw, kWayNone));
+  }
+  if (c.boxesWaiting) {
+    ASSERT_TRUE(CoinManager::shared()->add(kJigsaw, 1, kWayNone));
+    ASSERT_TRUE(BigPictureBoxes::shared()->takeLastPiece(0, kWayNone));
   }
   launchToContent();
   ASSERT_TRUE(h().tapByName(c.button));
@@ -394,6 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"FlipOffer", "btn_play", 6, 0, "GameScene", 6, ""},
         // A waiting jigsaw piece goes to the chapter map before anything else.
         RouteCase{"ChapterMap", "btn_play", 7, 1, "JigsawScene", -1, ""},
+        RouteCase{"WaitingBoxes", "btn_play", 24, 0, "JigsawScene", -1, "", true},
         RouteCase{"StageCard", "stage_card", 7, 0, "JigsawScene", -1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

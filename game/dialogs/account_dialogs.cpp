@@ -16,6 +16,8 @@
 #include "framework/ui/widgets/embed_scroll_view.h"
 #include "game/dialogs/dialog_buttons.h"
 #include "game/dialogs/home_scene_hook.h"
+#include "game/play/user_data.h"
+#include "game/progression/interval_gate.h"
 #include "platform/stats.h"
 
 namespace {
@@ -33,6 +35,12 @@ void raise(engine::Node* frame, float dy) {
 }  // namespace
 
 // ---- SignInDialog
+
+bool SignInDialog::isReady() {
+  if (!AccountStore::shared()->isGuest()) return false;
+  return intervalGateDue("login_guide_interval", Settings::kLoginGuideShownCount,
+                         UserData::shared()->getTotalFinished());
+}
 
 SignInDialog::SignInDialog() { AccountStore::shared()->addListener(this); }
 

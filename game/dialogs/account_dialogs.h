@@ -20,6 +20,11 @@ class SignInDialog : public PopupBase, public AccountListener {
   // Above this width a sign-in button's title is set smaller.
   static constexpr float kMaxButtonTitleWidth = 365;
 
+  // Whether the chapter map may offer the guide now: never to a signed-in player; for a guest,
+  // when the finished levels reached the next of the thresholds "login_guide_interval" (the
+  // map counts the guides it showed under Settings::kLoginGuideShownCount).
+  static bool isReady();
+
   SignInDialog();
   ~SignInDialog() override;
   std::string typeName() const override { return "SignInDialog"; }

@@ -23,6 +23,7 @@
 #include "framework/ui/text/label_factory.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
+#include "game/progression/big_picture_boxes.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
 #include "game/progression/reward_box.h"
@@ -97,6 +98,14 @@ void BigPuzzleFinishRewardDialog::makeContent() {
 }
 
 void BigPuzzleFinishRewardDialog::initRewards() {
+  // Boxes a killed process left: the same contents, the opened ones open and paid.
+  BigPictureDraw kept;
+  if (BigPictureBoxes::shared()->load(kept)) {
+    bestReward_ = std::move(kept.best);
+    boxRewards_ = std::move(kept.boxes);
+    resumedOpen_ = kept.opened;
+    return;
+  }
   WorldManager* worlds = WorldManager::shared();
   // The world before the first unfinished one; once every world is done, the last one (the
   // world before it would pay the last world's boxes at the size of the one before).
@@ -104,6 +113,7 @@ void BigPuzzleFinishRewardDialog::initRewards() {
   // A list of one world has no world before the current one: that world is the one finished.
   if (!finished) finished = worlds->getWorldAt(std::max(0, worlds->getLastWorldIndex()));
   if (!finished) {
+    BigPictureBoxes::shared()->close();
     scheduleOnce(
         [this](float) {
           notifyCallback(0);
@@ -121,6 +131,7 @@ void BigPuzzleFinishRewardDialog::initRewards() {
   bestReward_ = genItemRewards(v.threeKinds, 3, draw());
   const int e = engine::random::between(0, 100);
   boxRewards_ = arrangeBoxRewards(bestReward_, genItemRewards(v.twoKinds, 2, draw()), v.coins, e);
+  BigPictureBoxes::shared()->save({bestReward_, boxRewards_, 0});
 }
 
 void BigPuzzleFinishRewardDialog::initSpineAnims() {
@@ -153,6 +164,14 @@ void BigPuzzleFinishRewardDialog::initSpineAnims() {
     box->scheduleOnce([box](float) { box->showOpenBtn(true); }, 2.0f, "show_open_button");
     box->scheduleOnce([box](float) { box->playAnimJump(); }, 1.5f + jump[i] + 0.3f, "box_jump");
   }
+  // Boxes opened before a kill open again at once, already paid.
+  const int resumed = std::min({resumedOpen_, static_cast<int>(boxes_.size()), static_cast<int>(boxRewards_.size())});
+  for (int i = 0; i < resumed; ++i) {
+    boxes_[static_cast<size_t>(i)]->setItems(boxRewards_[static_cast<size_t>(i)]);
+    boxes_[static_cast<size_t>(i)]->playAnimOpen();
+  }
+  openedCount_ = resumed;
+  updateRewardBox();
 }
 
 void BigPuzzleFinishRewardDialog::onBoxTapped(RewardBoxItem* box) {
@@ -172,11 +191,9 @@ void BigPuzzleFinishRewardDialog::onBoxTapped(RewardBoxItem* box) {
 }
 
 void BigPuzzleFinishRewardDialog::openBox(RewardBoxItem* box) {
-  const int i = openedCount_++;
-  // Credited as it opens: a kill before the dialog closes loses nothing opened.
-  if (i < static_cast<int>(boxRewards_.size()))
-    for (const RewardItem& item : boxRewards_[static_cast<size_t>(i)])
-      CoinManager::shared()->add(item.type, item.count, i == 0 ? kWayFree : kWayIaa);
+  // Credited as it opens, with the count of opened boxes: a kill before the dialog closes loses
+  // nothing opened and pays nothing twice.
+  if (openedCount_++ < static_cast<int>(boxRewards_.size())) BigPictureBoxes::shared()->openNext();
   box->playAnimOpen();
 }
 
@@ -227,6 +244,7 @@ void BigPuzzleFinishRewardDialog::claimRewards() {
   if (closing_) return;
   closing_ = true;
   video_.cancel();
+  BigPictureBoxes::shared()->close();
   if (auto* blocker = zorva::make<zorva::ShallowTouches>(this)) blocker->setLocalZOrder(1000);
   content->runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { dismiss(); })));
   JigsawScene* map = JigsawScene::getCurrent();

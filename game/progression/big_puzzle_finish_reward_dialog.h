@@ -2,7 +2,9 @@
 // A world's picture is complete: three reward boxes, the first opened free, the second and the
 // third each for a rewarded video (units 18 and 19). What a box holds grows with the finished
 // world's size. Each box's items are credited the moment it opens (the free one "free", the
-// others "iaa"); closing flies the opened items to the map's play button and reports 0.
+// others "iaa"); closing flies the opened items to the map's play button and reports 0. The draw
+// and what was opened are kept (big_picture_boxes.h) until the dialog closes, so a dialog built
+// after a kill shows the same boxes with the opened ones open.
 // Neither a touch outside nor the back key closes it.
 #include <string>
 #include <vector>
@@ -50,6 +52,7 @@ class BigPuzzleFinishRewardDialog : public zorva::DialogBase {
   void openBox(RewardBoxItem* box);
 
   int openedCount_ = 0;
+  int resumedOpen_ = 0;  // boxes found open in the kept draw
   bool closing_ = false;
   std::vector<RewardItem> bestReward_;
   std::vector<std::vector<RewardItem>> boxRewards_;

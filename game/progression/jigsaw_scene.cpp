@@ -32,6 +32,7 @@
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
+#include "game/progression/big_picture_boxes.h"
 #include "game/progression/big_puzzle_finish_reward_dialog.h"
 #include "game/progression/coin_hud.h"
 #include "game/progression/coin_manager.h"
@@ -119,7 +120,10 @@ bool JigsawScene::init(zorva::SceneState* state) {
   if (CoinManager::shared()->getCount(kJigsaw) <= 0) {
     if (playButton_) playButton_->enableAnimate();
     if (JigsawView* v = getCurrentJigsaw()) v->showCurJigsawAnim();
-    if (welcomeDue()) {
+    // A finished world's boxes that a kill left waiting come first; the welcome follows them.
+    if (BigPictureBoxes::shared()->isDue()) {
+      resumeBigPictureRewards();
+    } else if (welcomeDue()) {
       addBlocker("map_blocker_open");
       scheduleOnce([this](float) { openMiniEventWelcome(); removeBlocker("map_blocker_open"); }, 0.3f,
                    "show_mini_event_open");
@@ -416,8 +420,12 @@ void JigsawScene::showRateUs() {
 void JigsawScene::showJigsawAnim(float delay) {
   CoinManager* store = CoinManager::shared();
   if (store->getCount(kJigsaw) <= 0) return;
-  // The piece and its coins are credited here, before anything shows them.
-  if (!store->takeJigsawPieces(JigsawCellFinishDialog::getBaseCoinNum(), kWayFree)) return;
+  // The piece and its coins are credited here, before anything shows them; with the world's
+  // last piece its boxes become due in the same write.
+  const int coins = JigsawCellFinishDialog::getBaseCoinNum();
+  if (!(unlockPending_ ? BigPictureBoxes::shared()->takeLastPiece(coins, kWayFree)
+                       : store->takeJigsawPieces(coins, kWayFree)))
+    return;
   ++placed_;
   const float d = std::max(0.f, delay);
   addBlocker("map_blocker_arrival");
@@ -466,7 +474,7 @@ void JigsawScene::settleStep() {
     } else if (signInReady() && !eventOngoing()) {
       openSignInGuide();
       signInGuideShown_ = true;
-    } else if (!eventOngoing() && canShowRateUs()) {
+    } else if (canShowRateUs() && !eventOngoing()) {
       showRateUs();
     }
     showPlayButton(0);
@@ -597,20 +605,7 @@ void JigsawScene::runPageFinishAnim() {
       if (labelStageSmall_) zorva::resetParent(labelStageSmall_, this);
       clip->removeFromParent();
     }
-    auto* dialog = zorva::show<BigPuzzleFinishRewardDialog>(false);
-    if (!dialog) {
-      recoverUI();
-      return;
-    }
-    // Its result, or its leaving the stage without one: the map goes on either way, once.
-    recoverScheduled_ = false;
-    auto recover = [this] {
-      if (recoverScheduled_ || !isRunning()) return;
-      recoverScheduled_ = true;
-      scheduleOnce([this](float) { recoverUI(); }, 0.2f, "recoverUI");
-    };
-    dialog->setCallback([recover](int) { recover(); });
-    dialog->setOnExitCallback(recover);
+    showBigPictureRewards(true);
   };
   // The scene keeps the time (wait 1.5 s, reveal in 0.8 s, wait 0.8 s), so the boxes come even
   // where the stencil is not drawn.
@@ -623,10 +618,35 @@ void JigsawScene::runPageFinishAnim() {
                                       MoveBy::create(0.8f, {w, 0})));
 }
 
-void JigsawScene::recoverUI() {
+void JigsawScene::showBigPictureRewards(bool moveOn) {
+  auto* dialog = zorva::show<BigPuzzleFinishRewardDialog>(false);
+  if (!dialog) {
+    recoverUI(moveOn);
+    return;
+  }
+  // Its result, or its leaving the stage without one: the map goes on either way, once.
+  recoverScheduled_ = false;
+  auto recover = [this, moveOn] {
+    if (recoverScheduled_ || !isRunning()) return;
+    recoverScheduled_ = true;
+    scheduleOnce([this, moveOn](float) { recoverUI(moveOn); }, 0.2f, "recoverUI");
+  };
+  dialog->setCallback([recover](int) { recover(); });
+  dialog->setOnExitCallback(recover);
+}
+
+// The map opens on the next world already, its play button in place: only the boxes come back.
+void JigsawScene::resumeBigPictureRewards() {
+  addBlocker("map_blocker_world");
+  scheduleOnce([this](float) { showBigPictureRewards(false); }, 0.3f, "resume_big_picture_rewards");
+}
+
+void JigsawScene::recoverUI(bool moveOn) {
   unlockPending_ = false;
-  showPlayButton(2);
-  moveToNextWorld();
+  if (moveOn) {
+    showPlayButton(2);
+    moveToNextWorld();
+  }
   if (eventOngoing()) {
     removeBlocker("map_blocker_world");
     showMiniEventCollect(1.5f);

@@ -9,8 +9,10 @@
 // the map host (map_host.h).
 //
 // Rewards are credited when the piece is taken, in one write with clearing it, before any
-// animation: a kill at any step leaves the piece counted once and its coins paid once. Every
-// step that cannot show its dialog still goes on, so the map is never left blocked.
+// animation: a kill at any step leaves the piece counted once and its coins paid once. A
+// finished world's boxes are kept until they are closed (big_picture_boxes.h): a map opened after
+// a kill brings the unopened ones back before anything else. Every step that cannot show its
+// dialog still goes on, so the map is never left blocked.
 #include <string>
 #include <vector>
 
@@ -95,7 +97,10 @@ class JigsawScene : public BaseScene, public zorva::PageViewListener {
   void openSignInGuide();
   void addBlocker(const std::string& name);
   void removeBlocker(const std::string& name);
-  void recoverUI();
+  // The boxes of the world just completed; moveOn: the map then moves to the next world.
+  void showBigPictureRewards(bool moveOn);
+  void resumeBigPictureRewards();
+  void recoverUI(bool moveOn);
   void openMiniEventWelcome();
 
   JigsawPager* pager_ = nullptr;

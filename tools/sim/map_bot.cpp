@@ -2,7 +2,9 @@
 
 #include "engine/scene/node.h"
 #include "framework/ui/dialog/dialog_base.h"
+#include "framework/ui/feedback/rate_us_dialog.h"
 #include "framework/ui/layout/placement.h"
+#include "game/dialogs/account_dialogs.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
 #include "game/progression/big_puzzle_finish_reward_dialog.h"
@@ -50,6 +52,15 @@ bool MapBot::answer(zorva::DialogBase* d, double shownFor, const TapOnce& tapOnc
     }
     // Without the video, or once it was asked for and a while has passed without its answer.
     if (!s.videos || shownFor > 30) tapOnce(d, "btn_close", nullptr);
+    return true;
+  }
+  // The prompts between pieces: the player signs in and rates another time.
+  if (dynamic_cast<SignInDialog*>(d)) {
+    tapOnce(d, "btn_close", nullptr);
+    return true;
+  }
+  if (auto* rate = dynamic_cast<zorva::RateUsDialog*>(d)) {
+    tapOnce(d, "btn_close", rate->getPageNode(zorva::RateUsDialog::kGreet));
     return true;
   }
   auto* boxes = dynamic_cast<BigPuzzleFinishRewardDialog*>(d);

@@ -2,9 +2,9 @@
 // game-sim's player on the chapter map: it watches the piece sequence and answers the map's
 // dialogs. The piece reward dialog is closed for its coins, or claimed for the multiplier video
 // with --videos yes; a finished world's boxes are opened (the free one, and with --videos yes the
-// two video ones) and the dialog closed. The map is played on from only once its sequence is
-// over. It writes the journal's "piece" (world, pieces of that world after it) and "world_done"
-// lines.
+// two video ones) and the dialog closed; the sign-in and rate-us prompts are closed unanswered.
+// The map is played on from only once its sequence is over. It writes the journal's "piece"
+// (world, pieces of that world after it) and "world_done" lines.
 #include <functional>
 #include <memory>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/settings.h"
 #include "engine/platform/file_system.h"
 #include "engine/text/label.h"
 #include "engine/ui/scroll_view.h"
@@ -11,7 +12,9 @@
 #include "framework/ui/widgets/embed_scroll_view.h"
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/dialogs/account_dialogs.h"
+#include "game/play/user_data.h"
 #include "game/social/account_store.h"
+#include "host/desktop_java_side.h"
 #include "settings_support.h"
 
 namespace {
@@ -77,6 +80,45 @@ TEST_F(AccountDialogsTest, ACompletedSignInClosesTheSignInDialog) {
   EXPECT_EQ(open<SignInFailedDialog>(), nullptr);
   EXPECT_FALSE(overlayShown());
   EXPECT_FALSE(AccountStore::shared()->isGuest());
+}
+
+// The gate's own rule has its table beside the gate; here: that the guide reads the right inputs
+// and is never offered to a signed-in player.
+TEST_F(AccountDialogsTest, TheGuideIsReadyForAGuestWhoseFinishedLevelsReachTheNextThreshold) {
+  engine::java::DesktopJavaConfig config = engine::java::DesktopJavaConfig::standard();
+  config.stringConfig["login_guide_interval"] = "5,20,50";
+  config.stringConfig["rate_interval"] = "1";  // another prompt's thresholds are not read
+  engine::java::DesktopJavaSide(config).install();
+  struct Case {
+    AccountType type;
+    int shown, finished;
+    bool ready;
+    int shownAfter;
+  };
+  const Case cases[] = {
+      {AccountType::Guest, 0, 4, false, 0},
+      {AccountType::Guest, 0, 5, true, 0},
+      {AccountType::Guest, 0, 25, true, 1},  // first asked past 20: skips to it
+      {AccountType::Guest, 1, 19, false, 1},
+      {AccountType::Guest, 3, 900, false, 3},  // every threshold used
+      {AccountType::Facebook, 0, 25, false, 0},
+      {AccountType::Google, 1, 60, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.type) << " shown " << c.shown << " @" << c.finished);
+    AccountInfo account;
+    account.token = "tok";
+    account.type = c.type;
+    ASSERT_TRUE(engine::FileSystem::getInstance()->writeData(engine::Data(nlohmann::json::to_msgpack(toJson(account))),
+                                                             getAccountFile()));
+    AccountStore::shared()->loadData();
+    UserData::shared()->clear();
+    Settings::set(Settings::kTotalFinished, c.finished);
+    UserData::shared()->loadData();
+    Settings::set(Settings::kLoginGuideShownCount, c.shown);
+    EXPECT_EQ(SignInDialog::isReady(), c.ready);
+    EXPECT_EQ(Settings::getInt(Settings::kLoginGuideShownCount, -1), c.shownAfter);
+  }
 }
 
 // The inner area follows the texts; the scroll view keeps it at least as large as itself, so only

@@ -4,6 +4,7 @@
 // world with its boxes; the prompts' order; the back key and a kill at each step.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "engine/render/progress_timer.h"
@@ -12,6 +13,7 @@
 #include "framework/ui/layout/placement.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
+#include "game/progression/big_picture_boxes.h"
 #include "game/progression/big_puzzle_finish_reward_dialog.h"
 #include "game/progression/jigsaw_cell_finish_dialog.h"
 #include "game/progression/tests/map/map_support.h"
@@ -440,6 +442,125 @@ TEST_F(WorldDoneTest, AKillWhileTheBoxesShowKeepsWhatWasOpened) {
   ASSERT_NE(again, nullptr);
   EXPECT_FALSE(again->isUnlockPending());
   EXPECT_EQ(again->getPager()->getCurrentPageIndex(), 2);
+}
+
+// A kill at each step of the boxes: the restarted process (its stores reopened from the same
+// files) keeps the drawn boxes and what was opened; the map opened after it brings back the same
+// boxes with the opened ones open, and across kill and restart each box pays exactly once.
+TEST_F(WorldDoneTest, AKillAtEveryStepOfTheBoxesPaysEachBoxOnceAcrossTheRestart) {
+  const VirtualItemType kinds[] = {kCoins, kChange, kHints, kRefresh, kWand};
+  struct Case {
+    const char* name;
+    bool waitForBoxes;  // else killed during the name's reveal, before the boxes are drawn
+    int openBefore;     // boxes opened before the kill
+    bool closed;        // the boxes were closed before the kill
+  };
+  const Case cases[] = {
+      {"during the reveal", false, 0, false}, {"boxes shown", true, 0, false}, {"free box open", true, 1, false},
+      {"two open", true, 2, false},           {"closed", true, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<VirtualItemType, int> before;
+    JigsawScene* map = complete();
+    ASSERT_NE(map, nullptr);
+    for (VirtualItemType k : kinds) before[k] = storedCount(k);
+    EXPECT_EQ(before[kCoins], coins + 50);
+    nlohmann::json drawn;
+    if (c.waitForBoxes) {
+      BigPuzzleFinishRewardDialog* d = waitBoxes();
+      ASSERT_NE(d, nullptr);
+      drawn = d->getBoxRewards();
+      h.advance(3);
+      for (int i = 0; i < c.openBefore; ++i) {
+        d->onBoxTapped(d->getBoxes()[static_cast<size_t>(i)]);
+        ASSERT_TRUE(h.runUntil([&] { return d->getOpenedCount() == i + 1; }, 3));
+      }
+      if (c.closed) d->claimRewards();
+    } else {
+      h.advance(1);
+    }
+    h.kill();
+    {
+      zorva::UserProperty reopened;
+      CoinManager coins(&reopened);
+      BigPictureBoxes kept(&reopened, &coins);
+      EXPECT_EQ(kept.isDue(), !c.closed);
+      BigPictureDraw draw;
+      EXPECT_EQ(kept.load(draw), c.waitForBoxes && !c.closed);
+      if (kept.load(draw)) {
+        EXPECT_EQ(nlohmann::json(draw.boxes), drawn);
+        EXPECT_EQ(draw.opened, c.openBefore);
+      }
+    }
+    UserData::shared()->loadData();
+    JigsawScene* again = openMap();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getPager()->getCurrentPageIndex(), 2);
+    if (c.closed) {
+      h.advance(1);
+      EXPECT_EQ(find<BigPuzzleFinishRewardDialog>(), nullptr);
+      EXPECT_FALSE(again->sequenceRunning());
+      continue;
+    }
+    BigPuzzleFinishRewardDialog* d = waitBoxes();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(again->sequenceRunning());
+    EXPECT_EQ(d->getOpenedCount(), c.openBefore);
+    if (c.waitForBoxes) {
+      EXPECT_EQ(nlohmann::json(d->getBoxRewards()), drawn);
+    }
+    int open = 0;
+    for (RewardBoxItem* box : d->getBoxes()) open += box->isOpened() ? 1 : 0;
+    EXPECT_EQ(open, c.openBefore);
+    h.advance(3);
+    for (RewardBoxItem* box : d->getBoxes()) {
+      if (box->isOpened()) continue;
+      const int n = d->getOpenedCount();
+      d->onBoxTapped(box);
+      ASSERT_TRUE(h.runUntil([&] { return d->getOpenedCount() == n + 1; }, 3));
+    }
+    // Every box once since the piece was paid.
+    for (VirtualItemType k : kinds) {
+      int paid = 0;
+      for (const auto& box : d->getBoxRewards()) paid += sum(box, k);
+      EXPECT_EQ(storedCount(k), before[k] + paid) << k;
+    }
+    h.advance(2.5f);
+    h.tapNode(zorva::findChildById<engine::Node>(d, "btn_close"));
+    ASSERT_TRUE(h.runUntil([&] { return !find<BigPuzzleFinishRewardDialog>() && !again->sequenceRunning(); }, 6));
+    h.advance(1);
+    EXPECT_EQ(again->getPager()->getCurrentPageIndex(), 2);
+    EXPECT_FALSE(BigPictureBoxes::shared()->isDue());
+  }
+}
+
+// The kept draw is read back only whole: anything else is not taken for boxes (the dialog then
+// draws them again), and the boxes stay due.
+TEST_F(MapTest, AKeptDrawIsReadBackOnlyWhole) {
+  const std::string box = R"([{"type":2,"count":1},{"type":0,"count":50}])";
+  const std::string boxes = "[" + box + "," + box + "," + box + "]";
+  const std::pair<std::string, bool> records[] = {
+      {R"({"best":)" + box + R"(,"boxes":)" + boxes + R"(,"opened":2})", true},
+      {"{}", false},
+      {"not json", false},
+      {R"({"best":)" + box + R"(,"boxes":[)" + box + R"(],"opened":0})", false},
+      {R"({"best":)" + box + R"(,"boxes":)" + boxes + R"(,"opened":4})", false},
+      {R"({"best":[{"type":4,"count":1}],"boxes":)" + boxes + R"(,"opened":0})", false},
+      {R"({"best":[{"type":2,"count":0}],"boxes":)" + boxes + R"(,"opened":0})", false},
+      {R"({"best":[],"boxes":)" + boxes + R"(,"opened":0})", false},
+  };
+  for (const auto& [record, whole] : records) {
+    SCOPED_TRACE(record);
+    zorva::UserProperty::shared()->set("bigPictureBoxes", record);
+    BigPictureDraw draw;
+    EXPECT_EQ(BigPictureBoxes::shared()->load(draw), whole);
+    EXPECT_TRUE(BigPictureBoxes::shared()->isDue());
+    if (whole) {
+      EXPECT_EQ(draw.opened, 2);
+      EXPECT_EQ(draw.boxes.size(), 3u);
+    }
+  }
 }
 
 TEST_F(WorldDoneTest, TheLastWorldsBoxesAreWorthItsOwnSize) {
