@@ -702,7 +702,9 @@ void HowToPlayDialog::showHint() {
 
 void HowToPlayDialog::showWandLight(TileSprite* tile, bool first) {
   Node* button = child("btn_wand");
-  if (!tile || !button || !effectLayer_) return;
+  const auto it = std::find(demoTiles_.begin(), demoTiles_.end(), tile);
+  if (!tile || it == demoTiles_.end() || !button || !effectLayer_) return;
+  const int cell = static_cast<int>(it - demoTiles_.begin());
   const Vec2 s = effectLayer_->convertToNodeSpace(button->convertToWorldSpaceAR({0, 0}));
   const Vec2 e = effectLayer_->convertToNodeSpace(tile->convertToWorldSpaceAR({0, 0}));
   const float dx = e.x - s.x;
@@ -723,16 +725,35 @@ void HowToPlayDialog::showWandLight(TileSprite* tile, bool first) {
       light->addChild(p, -1);
     }
   });
+  // The light swings out sideways by a fifth of its run across: both control points sit there.
+  const Vec2 bend = (s + e) * 0.5f + Vec2{dx / 5, 0};
+  auto* flight = EaseQuadOut::create(BezierTo::create(0.5f, BezierConfig{bend, bend, e}));
   light->runAction(Sequence::create(DelayTime::create(0.1f),
-                                    Spawn::create(Sequence::create(DelayTime::create(0.05f), trails),
-                                                  EaseSineOut::create(MoveTo::create(0.5f, e))),
+                                    Spawn::create(Sequence::create(DelayTime::create(0.05f), trails), flight),
                                     DelayTime::create(0.1f),
-                                    CallFunc::create([this] {
-                                      // Both lights land together: the pair goes with doubled bursts.
-                                      dismissTile(kMatchFirst);
-                                      dismissTile(kMatchSecond);
-                                    }),
+                                    // The light keeps its cell, never a tile pointer the board could drop.
+                                    CallFunc::create([this, cell, first] { showWandDismissAnims(demoTile(cell), first); }),
                                     FadeOut::create(0.3f), RemoveSelf::create(true)));
+}
+
+void HowToPlayDialog::showWandDismissAnims(TileSprite* tile, bool first) {
+  if (page_ != kFirstToolPage) return;
+  // The first light lands on the bomb tile: its bomb pops up and shrinks away, once per cycle.
+  if (first && tile && effectLayer_)
+    if (Sprite* pop = picture("game/cube_bomb.png")) {
+      const float scale = tile->getScale();
+      pop->setName("demo_wand_bomb");
+      pop->setPosition(effectLayer_->convertToNodeSpace(tile->convertToWorldSpaceAR({0, 0})));
+      pop->setScale(0.8f * scale);
+      // Hidden from its first frame, before its fade-in.
+      pop->setOpacity(0);
+      effectLayer_->addChild(pop);
+      pop->runAction(Sequence::create(DelayTime::create(0.22f), FadeIn::create(0.1f), ScaleTo::create(0.15f, scale),
+                                      DelayTime::create(0.1f), ScaleTo::create(0.2f, 0), RemoveSelf::create(true)));
+    }
+  // Both lights land together: the pair goes with doubled bursts.
+  dismissTile(kMatchFirst);
+  dismissTile(kMatchSecond);
 }
 
 // ---- Skeletons

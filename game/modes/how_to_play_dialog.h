@@ -81,6 +81,7 @@ class HowToPlayDialog : public PopupBase {
   void refreshTile();
   void showHint();
   void showWandLight(TileSprite* tile, bool first);
+  void showWandDismissAnims(TileSprite* tile, bool first);
   // A skeleton that plays its animation of the same name once under the parent, then leaves.
   void playSpineOnce(engine::Node* parent, const std::string& name, const engine::Vec2& at, float scale, int z);
   std::string toolName() const;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,6 +41,41 @@ class HowToPlayDialogTest : public dialogs_test::DialogTest {
   }
   static std::function<bool(engine::Node*)> spineNamed(const std::string& name) {
     return [name](engine::Node* n) { return n->getName() == name && dynamic_cast<zorva::SpineAnimation*>(n); };
+  }
+  // Where a node stands in the dialog's effect layer, the space the wand's lights fly in.
+  engine::Vec2 inEffects(HowToPlayDialog* d, engine::Node* n) const {
+    return h.find("effect_layer", d)->convertToNodeSpace(n->convertToWorldSpaceAR({0, 0}));
+  }
+  // A point against the wand light's path to a cell's tile: a curve from the wand button whose
+  // two control points both sit at the midpoint pushed across by a fifth of the run across.
+  struct OnPath {
+    float u;        // the curve's parameter nearest the point
+    float miss;     // the point's distance from the curve
+    float offLine;  // its distance from the straight line between the ends
+  };
+  OnPath wandPath(HowToPlayDialog* d, int cell, const engine::Vec2& p) const {
+    const engine::Vec2 s = inEffects(d, h.find("btn_wand", d));
+    const engine::Vec2 e = inEffects(d, d->demoTile(cell));
+    const engine::Vec2 c = (s + e) * 0.5f + engine::Vec2{(e.x - s.x) / 5, 0};
+    OnPath best{0, 1e9f, 0};
+    for (int i = 0; i <= 2000; ++i) {
+      const float u = i / 2000.f, v = 1 - u;
+      // With both control points at c, their weights 3uv^2 and 3u^2v add up to 3uv.
+      const engine::Vec2 b = s * (v * v * v) + c * (3 * u * v) + e * (u * u * u);
+      if (b.distance(p) < best.miss) best = {u, b.distance(p), 0};
+    }
+    const engine::Vec2 run = e - s, off = p - s;
+    best.offLine = std::fabs(run.x * off.y - run.y * off.x) / run.length();
+    return best;
+  }
+  // One bomb picture in the whole dialog, shown, on the bomb tile and no bigger than the tile.
+  bool wandBombPopsOnce(HowToPlayDialog* d) const {
+    const auto pops = h.findAll([](engine::Node* n) { return n->getName() == "demo_wand_bomb"; }, d);
+    if (pops.size() != 1) return false;
+    const engine::Node* pop = pops.front();
+    TileSprite* bombTile = d->demoTile(7);
+    return pop->getDisplayedOpacity() > 0 && pop->getPosition().distance(inEffects(d, bombTile)) < 0.5f &&
+           pop->getScale() > 0 && pop->getScale() <= bombTile->getScale() + 1e-4f;
   }
   void goTo(HowToPlayDialog* d, int page) {
     while (d->getPage() < page) d->nextPage();
@@ -101,7 +137,24 @@ TEST_F(HowToPlayDialogTest, EveryPageRunsItsDemoAndStartsItOverWithoutEnd) {
                   return h.findAll([](engine::Node* n) { return dynamic_cast<engine::ParticleSystem*>(n) != nullptr; }, l).size() == 2;
                 });
        }},
+      // Eased out: at half the flight time a light is three quarters along its curve.
+      {5, 1.55f, "the lights swing out on a curve to the pair",
+       [this](HowToPlayDialog* d) {
+         const auto lights = h.findAll([](engine::Node* n) { return n->getName() == "demo_wand_light"; }, d);
+         std::vector<int> reached;
+         for (engine::Node* light : lights)
+           for (int cell : {7, 13}) {
+             const OnPath o = wandPath(d, cell, light->getPosition());
+             if (o.miss < 1.5f && o.offLine > 10 && std::fabs(o.u - 0.75f) < 0.03f) reached.push_back(cell);
+           }
+         std::sort(reached.begin(), reached.end());
+         return lights.size() == 2 && reached == std::vector<int>{7, 13};
+       }},
       {5, 2.3f, "the pair with the bomb leaves", [](HowToPlayDialog* d) { return gone(d->demoTile(7)) && gone(d->demoTile(13)); }},
+      {5, 2.3f, "the bomb's picture pops up on the bomb tile", [this](HowToPlayDialog* d) { return wandBombPopsOnce(d); }},
+      {5, 2.8f, "the pop shrinks away", [this](HowToPlayDialog* d) { return !h.find("demo_wand_bomb", d); }},
+      // The page has started over at 3.6 s and its lights landed again.
+      {5, 5.9f, "the next cycle pops the bomb once more, and only once", [this](HowToPlayDialog* d) { return wandBombPopsOnce(d); }},
       {6, 1.4f, "the change ends on the skin the game had",
        [activeSkin](HowToPlayDialog*) { return SkinManager::shared()->getIndex(SkinManager::shared()->getActiveTileSkin()) == activeSkin; }},
       {7, 2.0f, "the tiles move to other cells",
