@@ -102,4 +102,5 @@ void installGameHooks() {
   DeeplinkHelper::setRedeemHandler([](const std::string& token) { RedeemStore::shared()->redeemToken(token); });
   zorva::RateUsDialog::setStoreJumpHook([] { AdManager::shared()->setJumpToStoreToRate(); });
   MiniEventManager::setWorldIndexSource([] { return UserData::shared()->getCurWorldIndex(); });
+  MiniEventManager::setFinishDialogOpener([](float delay) -> engine::Node* { return zorva::show<MiniEventDoneDialog>(delay); });
 }

@@ -698,10 +698,27 @@ void JigsawScene::showMiniEventCollect(float) {
   if (events->getInJigsawCount() == 0 || !events->getActiveEvent()) return;
   // The tiles are counted into the event's progress; its animation comes with the event.
   events->updateProgress(child(this, "event_progress_bg"), events->getInJigsawCount(), [this] {
-    if (signInReady())
-      openSignInGuide();
-    else if (canShowRateUs())
-      showRateUs();
+    auto prompt = [this] {
+      if (signInReady())
+        openSignInGuide();
+      else if (canShowRateUs())
+        showRateUs();
+    };
+    MiniEvent* event = MiniEventManager::shared()->getActiveEvent();
+    if (!event || !event->shouldShowEventFinish()) {
+      prompt();
+      return;
+    }
+    // The prompts wait for the finish dialog to leave; without it they come at once.
+    Node* finish = MiniEventManager::shared()->showEventFinish(0.2f);
+    if (eventStateButton_)
+      eventStateButton_->runAction(Sequence::create(FadeOut::create(0.1f), Hide::create()));
+    if (finish)
+      finish->setOnExitCallback([this, keep = RefPtr<Node>(this), prompt] {
+        if (isRunning()) prompt();
+      });
+    else
+      prompt();
   });
   events->needGetInJigsaw(0);
 }

@@ -62,6 +62,11 @@ constexpr const char* kSounds[] = {"sfx/mini_event_board.mp3", "sfx/special_matc
 // The collect dialog's rows are indexed by item kind.
 constexpr int kRewardSlots = 8;
 
+MiniEventManager::FinishDialogOpener& finishDialogOpener() {
+  static MiniEventManager::FinishDialogOpener opener;
+  return opener;
+}
+
 std::function<int()>& worldIndexSource() {
   static std::function<int()> source;
   return source;
@@ -488,3 +493,14 @@ void MiniEventManager::payStage(engine::Node* holder, const std::function<void()
 void MiniEventManager::needGetInJigsaw(int count) { Settings::set(kJigsawCollectKey, std::max(0, count)); }
 
 int MiniEventManager::getInJigsawCount() const { return Settings::getInt(kJigsawCollectKey, 0); }
+
+void MiniEventManager::setFinishDialogOpener(FinishDialogOpener opener) { finishDialogOpener() = std::move(opener); }
+
+engine::Node* MiniEventManager::showEventFinish(float delay) {
+  Settings::set(Settings::kMiniEventHasShowFinish, true);
+  MiniEvent* ev = getActiveEvent();
+  engine::Node* dialog = finishDialogOpener() ? finishDialogOpener()(delay) : nullptr;
+  if (ev) ev->setState(MiniEvent::kEnded);
+  if (!dialog) engine::log("[MiniEvent] the finish dialog cannot be shown");
+  return dialog;
+}

@@ -170,6 +170,15 @@ class MiniEventManager : public zorva::BaseEventStore {
   void needGetInJigsaw(int count);
   int getInJigsawCount() const;
 
+  // The finish dialog lives above this library: the game installs its opener at launch. It opens
+  // the dialog on the running scene after the delay and answers it, or null when it cannot.
+  using FinishDialogOpener = std::function<engine::Node*(float delay)>;
+  static void setFinishDialogOpener(FinishDialogOpener opener);
+  // The event's finish as its callers show it once every stage is done: marked as shown, the
+  // dialog opened and the event ended (state 2), the event ended even when no dialog could be
+  // shown. Answers the dialog, or null (with a log line) when none opened.
+  engine::Node* showEventFinish(float delay);
+
  private:
   MiniEventManager() = default;
   // Pays the current (filled) stage and closes it; then, after the claim, goes on with the

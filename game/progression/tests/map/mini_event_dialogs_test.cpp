@@ -18,6 +18,7 @@
 #include "game/dialogs/small_widgets.h"
 #include "game/modes/tutorial_scene.h"
 #include "game/play/game_scene.h"
+#include "game/progression/collect_coin_dialog.h"
 #include "game/progression/mini_event.h"
 #include "game/progression/mini_event_ad_dialog.h"
 #include "game/progression/mini_event_dialogs.h"
@@ -241,6 +242,47 @@ TEST_F(EventDialogTest, TheFinishDialogClosesOnlyThroughItsButton) {
   h.advance(0.6f);
   EXPECT_EQ(find<MiniEventDoneDialog>(), nullptr);
   EXPECT_EQ(events("mini_event_finish_dialog_click"), 1u);
+}
+
+TEST_F(EventDialogTest, TheLastStageCollectedOnTheMapEndsTheEventWithItsFinishThenThePrompt) {
+  makeEvent(json::array({event_fixture::stage(1, 10, 50), event_fixture::stage(2, 4, 80)}));
+  event()->start();
+  Settings::set(Settings::kMiniEventStage, 2);
+  signInDue = true;
+  JigsawScene* map = openMap();
+  ASSERT_NE(map, nullptr);
+  engine::Node* button = part(map, "mini_event_state");
+  ASSERT_NE(button, nullptr);
+  MiniEventManager::shared()->needGetInJigsaw(4);
+  map->showMiniEventCollect(0);
+  auto* reward = find<CollectCoinDialog>();
+  ASSERT_NE(reward, nullptr);
+  // The finish waits for the stage's reward to be claimed.
+  EXPECT_EQ(find<MiniEventDoneDialog>(), nullptr);
+  h.advance(0.6f);
+  h.tap(h.worldCenter(reward->getClaimButton()));
+  h.advance(1);
+  auto* finish = find<MiniEventDoneDialog>();
+  ASSERT_NE(finish, nullptr);
+  EXPECT_TRUE(Settings::getBool(Settings::kMiniEventHasShowFinish, false));
+  EXPECT_TRUE(event()->isEnded());
+  EXPECT_FALSE(button->isVisible());
+  EXPECT_TRUE(prompts.empty());
+  h.tap(h.worldCenter(part(finish, "btn_open")));
+  h.advance(1);
+  EXPECT_EQ(find<MiniEventDoneDialog>(), nullptr);
+  EXPECT_EQ(prompts, std::vector<std::string>{"sign_in"});
+  // Shown once: a later collection of the ended event opens no second finish.
+  EXPECT_FALSE(event()->shouldShowEventFinish());
+}
+
+TEST_F(EventDialogTest, AFinishThatCannotBeShownStillEndsTheEvent) {
+  makeEvent(json::array({event_fixture::stage(1, 4, 50)}));
+  event()->start();
+  MiniEventManager::setFinishDialogOpener(nullptr);
+  EXPECT_EQ(MiniEventManager::shared()->showEventFinish(0), nullptr);
+  EXPECT_TRUE(event()->isEnded());
+  EXPECT_TRUE(Settings::getBool(Settings::kMiniEventHasShowFinish, false));
 }
 
 TEST_F(EventDialogTest, TheAdvertButtonPointsUntilThePromotionWasSeen) {
