@@ -6,18 +6,18 @@
 #include <utility>
 
 #include "app/settings.h"
+#include "app/sounds.h"
 #include "engine/actions/action_instant.h"
 #include "engine/actions/action_interval.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/platform/file_system.h"
+#include "engine/render/progress_timer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_frame_cache.h"
 #include "engine/render/texture_cache.h"
 #include "engine/scene/director.h"
-#include "engine/render/progress_timer.h"
 #include "engine/text/label.h"
-#include "app/sounds.h"
 #include "framework/services/events/event_assets.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/services/util/nodes.h"
@@ -296,7 +296,7 @@ engine::Node* MiniEvent::getProgressNode() {
   if (auto* reward = part<engine::Sprite>(node, "reward"))
     if (engine::Sprite* look = zorva::makeSpriteFromImage(icon)) reward->setSpriteFrame(look->getSpriteFrame());
   if (auto* bar = part<engine::ProgressTimer>(node, "event_progress"))
-    bar->setPercentage(target > 0 ? static_cast<float>(count * 100 / target) : 0.f);
+    bar->setPercentage(target > 0 ? static_cast<float>(static_cast<long long>(count) * 100 / target) : 0.f);
   char text[32];
   std::snprintf(text, sizeof text, "%d/%d", count, target);
   if (auto* label = part<engine::Label>(node, "label_event_progress")) label->setString(text);

@@ -1,23 +1,13 @@
 #include "tools/map_assets/event_pictures.h"
 
+#include "tools/common/shapes.h"
+
 namespace map_assets {
 namespace {
 
 using tools::Picture;
 using tools::Rgba;
-
-// A w x h box with corners rounded by r.
-Picture rounded(int w, int h, int r, Rgba colour) {
-  Picture pic(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int cx = x < r ? r : (x >= w - r ? w - r - 1 : x);
-      const int cy = y < r ? r : (y >= h - r ? h - r - 1 : y);
-      const int dx = x - cx, dy = y - cy;
-      if (dx * dx + dy * dy <= r * r) pic.set(x, y, colour);
-    }
-  return pic;
-}
+using tools::rounded;
 
 Picture disc(int side, Rgba colour) { return rounded(side, side, side / 2, colour); }
 

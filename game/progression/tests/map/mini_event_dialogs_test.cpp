@@ -13,7 +13,6 @@
 #include "engine/text/rich_text.h"
 #include "framework/services/events/event_assets.h"
 #include "framework/ui/button/flat_button.h"
-#include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/layout/placement.h"
 #include "game/dialogs/small_widgets.h"
 #include "game/modes/tutorial_scene.h"
