@@ -75,12 +75,12 @@ class EventDialogTest : public map_test::MapTest {
   }
 
   // The event's package: the configuration and an English table of its two texts.
-  void makeEvent(json stages, json ranges = json::array({{{"begin", 0}, {"end", 2}}})) {
-    event_fixture::readyPackage(kEventId, event_fixture::config(std::move(stages), std::move(ranges)));
-    zorva::EventAsset folder;
-    folder.id = kEventId;
-    std::filesystem::create_directories(folder.getPath("i18n"));
-    std::ofstream(folder.getPath("i18n/en.json"))
+  void makeEvent(json stages) {
+    event_fixture::readyPackage(kEventId, event_fixture::config(std::move(stages)));
+    zorva::EventAsset* folder = zorva::EventAssetManager::shared()->findAssetById(kEventId);
+    ASSERT_NE(folder, nullptr);
+    std::filesystem::create_directories(folder->getPath("i18n"));
+    std::ofstream(folder->getPath("i18n/en.json"))
         << json{{"MINI_EVENT_OPEN_DESC", "Collect <b>%d</b> tiles"}, {"MINI_EVENT_END_DESC", "All <b>done</b>"}}.dump();
   }
   static MiniEvent* event() { return MiniEventManager::shared()->getActiveEvent(); }
