@@ -326,6 +326,8 @@ engine::Node* MiniEvent::getThemeNode() {
   if (!theme) theme = engine::Sprite::create();
   engine::Node* progress = getProgressNode();
   if (!progress) return nullptr;
+  // The level-complete dialog flies the collected tiles to the picture by this name.
+  theme->setName("event_theme_img");
   const engine::Size s = theme->getContentSize();
   progress->setPosition(s.width / 2, s.height / 2 + 110);
   theme->addChild(progress, 10);

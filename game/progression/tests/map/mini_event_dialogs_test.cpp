@@ -110,6 +110,7 @@ TEST_F(EventDialogTest, TheMapStartsTheEventAndWelcomesItWithoutAWayOutButPlay) 
   EXPECT_FALSE(closeShown(welcome));
   EXPECT_EQ(richText(welcome, "open_desc"), "Collect 10 tiles");
   // The event picture carries the stage's progress and the count-down to the end.
+  EXPECT_NE(part(welcome, "event_theme_img"), nullptr);
   EXPECT_EQ(labelText(welcome, "label_event_progress"), "0/10");
   EXPECT_EQ(labelText(welcome, "reward_count"), "50");
   auto* timer = part<CountDownTimer>(welcome, "event_timer");
