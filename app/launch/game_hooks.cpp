@@ -29,6 +29,7 @@
 #include "game/progression/map_host.h"
 #include "game/play/user_data.h"
 #include "game/progression/mini_event.h"
+#include "game/progression/mini_event_dialogs.h"
 #include "game/progression/collect_coin_dialog.h"
 #include "game/social/account_store.h"
 #include "game/social/deeplink_helper.h"
@@ -110,10 +111,12 @@ void installGameHooks() {
     if (dialog) dialog->setCallback(result);
     return dialog;
   };
+  map.showMiniEventWelcome = [](bool fromButton) -> engine::Node* { return zorva::show<MiniEventOpenDialog>(fromButton); };
   maphost::install(map);
   AccountStore::setSignInFailureOpener([] { zorva::show<SignInFailedDialog>(); });
   DeeplinkHelper::setStoreLinkOpener([] { zorva::show<PushUpdateDialog>(); });
   DeeplinkHelper::setRedeemHandler([](const std::string& token) { RedeemStore::shared()->redeemToken(token); });
   zorva::RateUsDialog::setStoreJumpHook([] { AdManager::shared()->setJumpToStoreToRate(); });
   MiniEventManager::setWorldIndexSource([] { return UserData::shared()->getCurWorldIndex(); });
+  MiniEventManager::setFinishDialogOpener([](float delay) -> engine::Node* { return zorva::show<MiniEventDoneDialog>(delay); });
 }

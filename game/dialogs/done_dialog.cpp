@@ -704,10 +704,13 @@ void DoneDialog::onEventTilesCollected() {
     showContinueBtn();
     return;
   }
-  // The finish dialog belongs to the mini event's own screens; until they exist the road goes
-  // on as after that dialog closed.
-  event->setState(2);
-  continueToNext();
+  // The road goes on once the finish dialog has left, or at once when it cannot be shown.
+  Node* finish = MiniEventManager::shared()->showEventFinish(0);
+  if (!finish) {
+    continueToNext();
+    return;
+  }
+  finish->setOnExitCallback([keep = RefPtr<DoneDialog>(this)] { keep->continueToNext(); });
 }
 
 void DoneDialog::onContinueClick() {

@@ -102,6 +102,8 @@ class JigsawScene : public BaseScene, public zorva::PageViewListener {
   void resumeBigPictureRewards();
   void recoverUI(bool moveOn);
   void openMiniEventWelcome();
+  // Where the mini event's buttons go, in the scene's space.
+  engine::Vec2 miniEventButtonPlace();
 
   JigsawPager* pager_ = nullptr;
   engine::Label* labelGiftProgress_ = nullptr;

@@ -13,25 +13,14 @@
 
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/common/shapes.h"
 #include "tools/common/webp_picture.h"
 
 namespace {
 
 using tools::Picture;
 using tools::Rgba;
-
-// A box with round ends or corners: every pixel within `radius` of the inner rectangle.
-Picture rounded(int w, int h, int radius, Rgba colour) {
-  Picture pic(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double cx = x < radius ? radius : (x >= w - radius ? w - radius : x + 0.5);
-      const double cy = y < radius ? radius : (y >= h - radius ? h - radius : y + 0.5);
-      const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-      if (dx * dx + dy * dy <= static_cast<double>(radius) * radius) pic.set(x, y, colour);
-    }
-  return pic;
-}
+using tools::rounded;
 
 // A disc, or a ring of the given thickness, filling a square.
 Picture disc(int side, Rgba colour, double thickness = 0) {

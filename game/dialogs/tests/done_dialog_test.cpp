@@ -29,6 +29,10 @@
 #include "game/dialogs/level_complete.h"
 #include "game/dialogs/turntable_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
+#include "game/progression/collect_coin_dialog.h"
+#include "game/progression/mini_event.h"
+#include "game/progression/mini_event_dialogs.h"
+#include "game/progression/tests/event_package_fixture.h"
 #include "game/play/game_scene.h"
 #include "game/play/gift_puzzle.h"
 #include "game/play/play_flow.h"
@@ -189,6 +193,36 @@ TEST_F(DoneDialogTest, MainPathShowsTheResultPaysOnceAndContinuesToTheNextLevel)
   EXPECT_EQ(MiniEventManager::shared()->getInJigsawCount(), 4);
   EXPECT_EQ(CoinManager::shared()->getCoins(), coins + 12);
   EXPECT_EQ(storedCoins(), coins + 12);
+}
+
+TEST_F(DoneDialogTest, ALevelThatFillsTheEventsLastStageShowsItsFinishBeforeTheNextLevel) {
+  progressTo(6);
+  event_fixture::readyPackage(9, event_fixture::config(nlohmann::json::array({event_fixture::stage(1, 4, 50)})));
+  MiniEvent* event = MiniEventManager::shared()->getActiveEvent();
+  ASSERT_NE(event, nullptr);
+  event->start();
+  GameScene* g = enter(level(6));
+  ASSERT_NE(g, nullptr);
+  g->gameState()->setMiniEventGame(true);
+  g->gameState()->setMiniEventTile(4);
+  DoneDialog* d = win(g, 3);
+  ASSERT_NE(d, nullptr);
+  CollectCoinDialog* reward = nullptr;
+  ASSERT_TRUE(h.runUntil([&] { return (reward = open<CollectCoinDialog>()) != nullptr; }, 10));
+  h.advance(0.6f);
+  h.tapNode(reward->getClaimButton());
+  MiniEventDoneDialog* finish = nullptr;
+  ASSERT_TRUE(h.runUntil([&] { return (finish = open<MiniEventDoneDialog>()) != nullptr; }, 4));
+  EXPECT_TRUE(event->isEnded());
+  EXPECT_TRUE(Settings::getBool(Settings::kMiniEventHasShowFinish, false));
+  // The next level waits for the finish to close.
+  h.advance(1);
+  EXPECT_EQ(GameScene::getCurrent(), g);
+  h.tapNode(zorva::findChildById<zorva::FlatButton>(finish, "btn_open"));
+  ASSERT_TRUE(h.runUntil([&] {
+    GameScene* next = GameScene::getCurrent();
+    return next && next->getPuzzle() == level(7) && !dialog();
+  }, 8));
 }
 
 // A kill (the process ends between two frames, nothing more runs) at each step of the sequence:

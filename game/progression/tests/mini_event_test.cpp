@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,12 +15,15 @@
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/concurrency/task_pool.h"
+#include "engine/platform/file_system.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/scene/scene.h"
 #include "engine/test/harness.h"
 #include "engine/test/java_env.h"
 #include "engine/test/source_dir.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/services/events/event_assets.h"
+#include "framework/services/i18n/localization.h"
 #include "framework/services/util/documents.h"
 #include "framework/ui/button/flat_button.h"
 #include "game/progression/coin_manager.h"
@@ -125,9 +129,43 @@ TEST_F(MiniEventTest, ARefusedPackageGivesNoEventAndOneLogLine) {
   EXPECT_EQ(m()->getActiveEvent(), nullptr);
   EXPECT_EQ(m()->getActiveEvent(), nullptr);
   EXPECT_EQ(engine::logcap::count("[MiniEvent] event 7 refused"), 1);
+  // A refused package's folder stays out of the search paths.
+  const auto paths = engine::FileSystem::getInstance()->getSearchPaths();
+  EXPECT_EQ(std::count(paths.begin(), paths.end(), EventAssetManager::shared()->findAssetById(7)->getPath("") + "/"), 0);
   EXPECT_EQ(m()->getCurStage(), 1);
   EXPECT_EQ(m()->getCurTargetCount(), 0);
   EXPECT_FALSE(m()->isFinishAllStage());
+}
+
+TEST_F(MiniEventTest, AnAcceptedPackageBringsItsTextsAndSheetUntilItExpires) {
+  const char* kFrame = "mini_event/img_event_open.png";
+  engine::RefPtr<EventAsset> a = package(7, config(json::array({stage(1, 10, 50)})).dump());
+  std::filesystem::create_directories(a->getPath("i18n"));
+  std::filesystem::create_directories(a->getPath("res"));
+  std::ofstream(a->getPath("i18n/en.json")) << json{{"MINI_EVENT_OPEN_DESC", "Collect %d"}}.dump();
+  std::ofstream(a->getPath("res/event.plist"))
+      << "<plist version=\"1.0\"><dict><key>frames</key><dict><key>" << kFrame
+      << "</key><dict><key>frame</key><string>{{0,0},{8,8}}</string><key>offset</key><string>{0,0}</string>"
+         "<key>rotated</key><false/><key>sourceColorRect</key><string>{{0,0},{8,8}}</string><key>sourceSize</key>"
+         "<string>{8,8}</string></dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
+         "<key>textureFileName</key><string>event.png</string></dict></dict></plist>";
+  std::filesystem::copy_file(engine::test::assetsDir() + "res/common.png", a->getPath("res/event.png"));
+  readyPackage(7, config(json::array({stage(1, 10, 50)})));
+  EXPECT_EQ(zorva::L_STR("MINI_EVENT_OPEN_DESC"), "MINI_EVENT_OPEN_DESC");
+  ASSERT_NE(m()->getActiveEvent(), nullptr);
+  const std::string folder = a->getPath("") + "/";
+  const auto searched = [&] {
+    const auto paths = engine::FileSystem::getInstance()->getSearchPaths();
+    return std::count(paths.begin(), paths.end(), folder);
+  };
+  EXPECT_EQ(searched(), 1);
+  EXPECT_EQ(zorva::L_STR("MINI_EVENT_OPEN_DESC"), "Collect %d");
+  auto* frames = engine::SpriteFrameCache::getInstance();
+  EXPECT_NE(frames->getSpriteFrameByName(kFrame), nullptr);
+  engine::clock::setWallBase(1900000000);  // 2030-03
+  m()->checkActiveEventTimeUp();
+  EXPECT_EQ(frames->getSpriteFrameByName(kFrame), nullptr);
+  EXPECT_EQ(searched(), 1);
 }
 
 TEST_F(MiniEventTest, EventTilesPerBoard) {
