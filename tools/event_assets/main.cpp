@@ -38,14 +38,15 @@ using tools::Rgba;
 constexpr const char* kZip = "events/sample_event.zip";
 
 // The event runs from before the sim's and the tests' clocks start to well after; its stages are
-// small enough for a dozen boards to finish them.
+// small enough for the first worlds' boards, which carry two or three event tiles each, to finish
+// them in eight levels.
 const char* kConfig = R"({
   "start": "2023-01-01 00:00",
   "end": "2036-12-31 23:59",
   "reward_configs": [
-    { "stage": 1, "target_count": 6, "reward_type": 0, "reward": [ { "type": 0, "count": 50, "dur": 0 } ] },
-    { "stage": 2, "target_count": 10, "reward_type": 0, "reward": [ { "type": 2, "count": 1, "dur": 0 } ] },
-    { "stage": 3, "target_count": 14, "reward_type": 0, "reward": [ { "type": 3, "count": 1, "dur": 0 } ] }
+    { "stage": 1, "target_count": 4, "reward_type": 0, "reward": [ { "type": 0, "count": 50, "dur": 0 } ] },
+    { "stage": 2, "target_count": 6, "reward_type": 0, "reward": [ { "type": 2, "count": 1, "dur": 0 } ] },
+    { "stage": 3, "target_count": 8, "reward_type": 0, "reward": [ { "type": 3, "count": 1, "dur": 0 } ] }
   ],
   "world_ranges": [ { "begin": 0, "end": 99 } ]
 }

@@ -84,10 +84,11 @@ TEST_F(SamplePackageTest, TheManagerUnpacksItAndTheMiniEventRunsFromIt) {
   EXPECT_TRUE(event->shouldShowEventWelcome()) << "the event has begun and was never started";
   EXPECT_FALSE(event->isEventTimeUp());
   ASSERT_GE(event->getLastStage(), 2) << "a run should see one stage pay and another follow";
-  // A dozen boards of the first worlds bring some sixty event tiles: the whole event must fit.
+  // The first worlds' boards carry two or three event tiles each: game-sim's run of the event
+  // finishes it in eight levels.
   int total = 0;
   for (int s = 1; s <= event->getLastStage(); ++s) total += event->getTargetCount(s);
-  EXPECT_LE(total, 40);
+  EXPECT_LE(total, 20);
 }
 
 TEST_F(SamplePackageTest, EverythingTheEventLooksUpIsInside) {
