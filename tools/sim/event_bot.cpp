@@ -41,7 +41,7 @@ struct State {
   int paid = 0;
   // The board on stage and the event tiles its counter showed.
   GameScene* board = nullptr;
-  int boardTiles = -1;
+  int boardTiles = 0;
   std::set<int> levelsWithTiles;
   int tilesLanded = 0;
 };
@@ -96,14 +96,13 @@ void watchPackage(State& s) {
 // counter, which counts it as it lands.
 void watchBoard(State& s) {
   GameScene* board = GameScene::getCurrent();
-  if (board != s.board) {
+  const GameState* g = board && board->isOnMiniEvent() ? board->gameState() : nullptr;
+  // A count that went down is a new board at the old one's address.
+  if (board != s.board || !g || g->miniEventTiles < s.boardTiles) {
     s.board = board;
-    s.boardTiles = -1;
-    if (!board || !board->isOnMiniEvent() || !board->gameState()) return;
-    s.boardTiles = board->gameState()->miniEventTiles;
+    s.boardTiles = g ? g->miniEventTiles : 0;
+    return;
   }
-  if (!board || s.boardTiles < 0 || !board->gameState()) return;
-  const GameState* g = board->gameState();
   if (g->miniEventTiles == s.boardTiles) return;
   const int level = board->getPuzzle() ? board->getPuzzle()->getLevel() : 0;
   s.levelsWithTiles.insert(level);
