@@ -8,11 +8,9 @@
 //   event_assets --check <assets folder>   answers 1 when the kept zip lacks an entry or one
 //                                          differs from what it would write (pictures compared
 //                                          by their pixels, everything else byte for byte)
-#include <unzip.h>
-#include <zip.h>
-
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +25,7 @@
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
 #include "tools/common/placeholder_media.h"
+#include "tools/levelgen/levelgen.h"
 
 namespace {
 
@@ -178,15 +177,11 @@ std::string scratchPath() {
   return (std::filesystem::temp_directory_path(ec) / ("event_assets_" + std::to_string(::getpid()) + ".png")).string();
 }
 
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
 bool writeZip(const std::string& root, const std::vector<Entry>& list) {
-  const std::string path = root + kZip;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-  zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
-  if (!zf) {
-    std::fprintf(stderr, "cannot write %s\n", path.c_str());
-    return false;
-  }
+  levelgen::OutFile file;
+  file.path = kZip;
   bool ok = true;
   for (const Entry& e : list) {
     std::string bytes = e.bytes;
@@ -194,67 +189,45 @@ bool writeZip(const std::string& root, const std::vector<Entry>& list) {
       ok = tools::writePng(scratchPath(), *e.picture) && ok;
       bytes = readAll(scratchPath());
     }
-    // A fixed time stamp keeps the archive the same from run to run.
-    zip_fileinfo info{};
-    info.tmz_date.tm_year = 2024;
-    info.tmz_date.tm_mday = 1;
-    ok = ok && zipOpenNewFileInZip64(zf, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                     Z_BEST_COMPRESSION, 0) == ZIP_OK;
-    ok = ok && zipWriteInFileInZip(zf, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK;
-    ok = ok && zipCloseFileInZip(zf) == ZIP_OK;
+    file.entries.push_back({e.name, bytesOf(bytes)});
   }
-  ok = zipClose(zf, nullptr) == ZIP_OK && ok;
+  std::error_code ec;
   std::filesystem::remove(scratchPath(), ec);
-  if (!ok) std::fprintf(stderr, "cannot write %s\n", path.c_str());
-  return ok;
-}
-
-// The kept zip's entries in archive order; false when it cannot be read whole.
-bool readZip(const std::string& path, std::vector<std::pair<std::string, std::string>>& out) {
-  unzFile uf = unzOpen64(path.c_str());
-  if (!uf) {
-    std::fprintf(stderr, "%s is missing or not a zip file\n", path.c_str());
-    return false;
+  std::string error;
+  if (ok && !levelgen::writeFile(root, file, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    ok = false;
   }
-  bool ok = true;
-  for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK && ok; rc = unzGoToNextFile(uf)) {
-    char name[512];
-    unz_file_info64 info{};
-    ok = unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK &&
-         info.uncompressed_size < (16u << 20) && unzOpenCurrentFile(uf) == UNZ_OK;
-    if (!ok) break;
-    std::string bytes(static_cast<size_t>(info.uncompressed_size), '\0');
-    const int read = bytes.empty() ? 0 : unzReadCurrentFile(uf, bytes.data(), static_cast<unsigned>(bytes.size()));
-    ok = read == static_cast<int>(bytes.size()) && unzCloseCurrentFile(uf) == UNZ_OK;
-    out.emplace_back(name, std::move(bytes));
-  }
-  unzClose(uf);
-  if (!ok) std::fprintf(stderr, "%s has an unreadable entry\n", path.c_str());
   return ok;
 }
 
 bool checkZip(const std::string& root, const std::vector<Entry>& list) {
-  std::vector<std::pair<std::string, std::string>> kept;
-  if (!readZip(root + kZip, kept)) return false;
+  std::vector<levelgen::Entry> kept;
+  std::string error;
+  if (!levelgen::readZipEntries(root + kZip, kept, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
   bool ok = kept.size() == list.size();
   if (!ok) std::fprintf(stderr, "%s holds %zu entries, the generator makes %zu\n", kZip, kept.size(), list.size());
   for (size_t i = 0; i < std::min(kept.size(), list.size()); ++i) {
     const Entry& e = list[i];
-    if (kept[i].first != e.name) {
-      std::fprintf(stderr, "%s: entry %zu is %s, the generator makes %s\n", kZip, i, kept[i].first.c_str(),
+    if (kept[i].name != e.name) {
+      std::fprintf(stderr, "%s: entry %zu is %s, the generator makes %s\n", kZip, i, kept[i].name.c_str(),
                    e.name.c_str());
       ok = false;
       continue;
     }
     if (!e.picture) {
-      if (kept[i].second != e.bytes) {
+      if (kept[i].bytes != bytesOf(e.bytes)) {
         std::fprintf(stderr, "%s: %s differs from what the generator makes\n", kZip, e.name.c_str());
         ok = false;
       }
       continue;
     }
     const std::string scratch = scratchPath();
-    std::ofstream(scratch, std::ios::binary) << kept[i].second;
+    std::ofstream(scratch, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kept[i].bytes.data()), static_cast<std::streamsize>(kept[i].bytes.size()));
     ok = tools::samePng(scratch, *e.picture) && ok;
     std::error_code ec;
     std::filesystem::remove(scratch, ec);
