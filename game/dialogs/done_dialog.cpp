@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/base_game_scene.h"
+#include "app/settings.h"
 #include "app/sounds.h"
 #include "engine/actions/action_ease.h"
 #include "engine/actions/action_instant.h"
@@ -86,7 +87,14 @@ ParticleSystem* pooledParticle(const std::string& file) {
   return dynamic_cast<ParticleSystem*>(zorva::ZorvaCache::getParticle(file));
 }
 
+std::function<engine::Node*()>& eventFinishOpener() {
+  static std::function<engine::Node*()> opener;
+  return opener;
+}
+
 }  // namespace
+
+void DoneDialog::setEventFinishOpener(std::function<engine::Node*()> opener) { eventFinishOpener() = std::move(opener); }
 
 DoneDialog::DoneDialog() = default;
 DoneDialog::~DoneDialog() = default;
@@ -704,10 +712,16 @@ void DoneDialog::onEventTilesCollected() {
     showContinueBtn();
     return;
   }
-  // The finish dialog belongs to the mini event's own screens; until they exist the road goes
-  // on as after that dialog closed.
+  Settings::set(Settings::kMiniEventHasShowFinish, true);
+  const std::function<engine::Node*()>& open = eventFinishOpener();
+  engine::Node* finish = open ? open() : nullptr;
   event->setState(2);
-  continueToNext();
+  // The road goes on once the finish dialog has left, or at once when none could be shown.
+  if (!finish) {
+    continueToNext();
+    return;
+  }
+  finish->setOnExitCallback([self = engine::RefPtr<DoneDialog>(this)] { self->continueToNext(); });
 }
 
 void DoneDialog::onContinueClick() {

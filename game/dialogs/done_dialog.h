@@ -12,6 +12,7 @@
 //
 // The back key and taps outside do not close it; it stays across the transition to the chapter
 // map. GL thread only.
+#include <functional>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -20,6 +21,7 @@
 
 namespace engine {
 class Label;
+class Node;
 class ProgressTimer;
 }  // namespace engine
 namespace zorva {
@@ -58,6 +60,11 @@ class DoneDialog : public DialogWithHud {
   bool needShowMiniEventDetail() const;
 
   void showContinueBtn();
+
+  // Opens the mini event's finish dialog, which comes once the collection has filled the last
+  // stage (installed at launch); it answers the dialog, or null when none could be shown. Without
+  // one, or without a dialog, the road goes on at once.
+  static void setEventFinishOpener(std::function<engine::Node*()> opener);
   void showJigsawBubble();
   void removeBubbleToast();
   void removeShallowTouches();
