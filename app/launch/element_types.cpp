@@ -57,7 +57,10 @@ engine::Node* buildTimer(const nlohmann::json& e) {
     else
       engine::log("[Layout] Timer: \"textSize\" is not a positive number; the text is %d", kTextSize);
   }
-  return zorva::create<CountDownTimer>(size, zorva::getColor(e, "textColor"), zorva::getBool(e, "bold", false));
+  auto* timer = zorva::create<CountDownTimer>(size, zorva::getColor(e, "textColor"), zorva::getBool(e, "bold", false));
+  // "endTime" (Unix seconds, a typed parameter) starts the count at once.
+  if (timer && zorva::hasKey(e, "endTime") && e["endTime"].is_number()) timer->reset(e["endTime"].get<int64_t>());
+  return timer;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/progression/map_host.h"
 #include "game/play/user_data.h"
 #include "game/progression/mini_event.h"
+#include "game/progression/mini_event_dialogs.h"
 #include "game/progression/collect_coin_dialog.h"
 #include "game/social/account_store.h"
 #include "game/social/deeplink_helper.h"
@@ -94,6 +95,7 @@ void installGameHooks() {
   MapHost map;
   map.makeHomeScene = []() -> engine::Scene* { return zorva::create<SplashScene>(static_cast<zorva::SceneState*>(nullptr)); };
   map.showLuckySpin = []() -> engine::Node* { return zorva::show<TurntableDialog>(false); };
+  map.showMiniEventWelcome = [](bool fromButton) -> engine::Node* { return zorva::show<MiniEventOpenDialog>(fromButton); };
   maphost::install(map);
   AccountStore::setSignInFailureOpener([] { zorva::show<SignInFailedDialog>(); });
   DeeplinkHelper::setStoreLinkOpener([] { zorva::show<PushUpdateDialog>(); });

@@ -40,6 +40,7 @@
 #include "game/progression/jigsaw_view.h"
 #include "game/progression/map_host.h"
 #include "game/progression/mini_event.h"
+#include "game/progression/mini_event_ad_dialog.h"
 #include "game/social/ad_manager.h"
 #include "platform/stats.h"
 
@@ -363,12 +364,66 @@ void JigsawScene::ChangePlayBtnSurfaceIfNeeded() {
   playButton_->setContentSize({518, 144});
 }
 
+// The event buttons sit centred, halfway between the back button and the top of the pages.
+Vec2 JigsawScene::miniEventButtonPlace() {
+  Size size = getContentSize();
+  if (size.width <= 0 || size.height <= 0) size = Director::getInstance()->getVisibleSize();
+  Node* back = child(this, "btn_back");
+  const float yb = back ? worldCentre(back).y : size.height;
+  return {size.width / 2, size.height / 2 + (yb - size.height / 2 - 460) / 2 + 450};
+}
+
 void JigsawScene::showMiniAdIfNeeded() {
-  // The advert of the mini event shows only while an event wants it; none is loaded yet.
+  if (!MiniEventManager::shared()->isNeedShowAd()) return;
+  auto* button = child<zorva::FlatButton>(this, "btn_mini_ad");
+  if (!button || button->isVisible()) return;
+  if (Node* parent = button->getParent()) button->setPosition(parent->convertToNodeSpace(convertToWorldSpace(miniEventButtonPlace())));
+  button->setOpacity(0);
+  button->setVisible(true);
+  button->runAction(FadeIn::create(0.2f));
+  button->setCallBack([button] {
+    zorva::show<MiniEventAdDialog>(0.f);
+    if (Node* finger = button->getChildByName("mini_event_ad_finger")) finger->setVisible(false);
+  });
+  if (Settings::getBool(Settings::kMiniAdClicked, false) || button->getChildByName("mini_event_ad_finger")) return;
+  // Without its picture the finger is an empty sprite, so it still comes and goes with the button.
+  Sprite* finger = zorva::makeSpriteFromImage("tutorial/finger1.png");
+  if (!finger) finger = Sprite::create();
+  if (finger) {
+    finger->setName("mini_event_ad_finger");
+    finger->setScale(0.85f);
+    const Size b = button->getContentSize();
+    finger->setPosition(b.width / 2 + 150, b.height / 2 - 30);
+    button->addChild(finger);
+    auto tap = [] { return FrameAnimate::create(zorva::createAnimation("tutorial/finger%d.png", 1, 4, 0.1f)); };
+    finger->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.82f), tap(), DelayTime::create(0.01f),
+                                                             tap(), DelayTime::create(0.1f))));
+  }
 }
 
 void JigsawScene::showMiniEventState() {
-  // The event's progress button needs the event's progress node, which comes with the event.
+  MiniEvent* event = MiniEventManager::shared()->getActiveEvent();
+  Node* progress = event ? event->getProgressNode() : nullptr;
+  if (!progress || eventStateButton_) return;
+  eventStateButton_ = zorva::make<zorva::FlatButton>(this);
+  if (!eventStateButton_) return;
+  eventStateButton_->setName("mini_event_state");
+  eventStateButton_->setIcon("mini_event/bg_chapter_event.png", "");
+  eventStateButton_->enableBtnClickMask(Color4B(0, 0, 0, 32));
+  eventStateButton_->setPosition(miniEventButtonPlace());
+  eventStateButton_->setCallBack([] {
+    const MapHost& host = maphost::get();
+    if (MiniEventManager::shared()->getActiveEvent() && host.showMiniEventWelcome) host.showMiniEventWelcome(true);
+  });
+  const Size s = eventStateButton_->getContentSize();
+  progress->setScale(0.95f);
+  progress->setPosition(s.width / 2, s.height / 2);
+  eventStateButton_->addChild(progress);
+  if (Node* timer = event->getTimerNode()) {
+    timer->setScale(0.7f);
+    timer->setPosition(s.width / 2 + 10, s.height / 2 - 45);
+    eventStateButton_->addChild(timer, 6);
+  }
 }
 
 void JigsawScene::addBlocker(const std::string& name) {

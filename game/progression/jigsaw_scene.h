@@ -97,6 +97,8 @@ class JigsawScene : public BaseScene, public zorva::PageViewListener {
   void removeBlocker(const std::string& name);
   void recoverUI();
   void openMiniEventWelcome();
+  // Where the mini event's buttons go, in the scene's space.
+  engine::Vec2 miniEventButtonPlace();
 
   JigsawPager* pager_ = nullptr;
   engine::Label* labelGiftProgress_ = nullptr;

@@ -10,12 +10,23 @@
 #include "engine/actions/action_interval.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
+#include "engine/platform/file_system.h"
+#include "engine/render/sprite.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/director.h"
 #include "engine/render/progress_timer.h"
 #include "engine/text/label.h"
+#include "app/sounds.h"
 #include "framework/services/events/event_assets.h"
+#include "framework/services/i18n/localization.h"
+#include "framework/services/util/nodes.h"
 #include "framework/services/util/json_read.h"
 #include "framework/ui/dialog/factories.h"
 #include "framework/ui/layout/placement.h"
+#include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/pool/node_pool.h"
+#include "framework/ui/widgets/spine_animation.h"
 #include "game/progression/collect_coin_dialog.h"
 
 using nlohmann::json;
@@ -132,6 +143,7 @@ bool MiniEvent::removeEventIfExpired() {
   if (!isEventTimeUp()) return false;
   engine::RefPtr<MiniEvent> hold(this);
   if (getState() != kEnded) setState(kEnded);
+  unloadRes();
   MiniEventManager::shared()->removeEvent(this);
   return true;
 }
@@ -217,6 +229,108 @@ std::string MiniEvent::getRewardRes() const {
   return it == bonusIcons().end() ? std::string() : it->second;
 }
 
+namespace {
+
+constexpr const char* kEventSheet = "res/event.plist";
+constexpr const char* kEventSheetTexture = "res/event.png";
+constexpr const char* kClockSkeleton = "spine/clock.json";
+constexpr const char* kClockTextures[] = {"spine/clock.png", "spine/event_special.png", "spine/star_shine.png"};
+constexpr const char* kThemePicture = "mini_event/img_event_open.png";
+
+template <class T = engine::Node>
+T* part(engine::Node* root, const char* id) {
+  return root ? zorva::findChildById<T>(root, id) : nullptr;
+}
+
+}  // namespace
+
+// The reward's count as the progress display shows it: coins bare, other items as "x<n>", and
+// "x1" for a stage that pays several items.
+std::string MiniEvent::rewardCountText(const StageReward* stage) {
+  if (!stage || stage->reward.size() != 1) return "x1";
+  const RewardItem& item = stage->reward.front();
+  return (item.type == kCoins ? "" : "x") + std::to_string(item.count);
+}
+
+void MiniEvent::loadRes() {
+  if (!asset_) return;
+  engine::FileSystem* files = engine::FileSystem::getInstance();
+  const std::string folder = asset_->getPath("");
+  const std::string listed = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const std::vector<std::string> paths = files->getSearchPaths();
+  if (std::find(paths.begin(), paths.end(), listed) == paths.end()) files->addSearchPath(folder);
+  const std::string sheet = asset_->getPath(kEventSheet);
+  if (files->fileExists(sheet))
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet, asset_->getPath(kEventSheetTexture));
+  else
+    engine::log("[MiniEvent] event %d has no sheet %s; its pictures come from files", getId(), kEventSheet);
+  zorva::setExtraStringTableDir(folder);
+}
+
+void MiniEvent::unloadRes() {
+  if (!asset_) return;
+  engine::Director* director = engine::Director::getInstance();
+  director->getSpriteFrameCache()->removeSpriteFramesFromFile(asset_->getPath(kEventSheet));
+  director->getTextureCache()->removeTextureForKey(asset_->getPath(kEventSheetTexture));
+  for (const char* texture : kClockTextures) director->getTextureCache()->removeTextureForKey(texture);
+  zorva::ZorvaCache::clearAll();
+  for (const char* sound : kSounds) Sounds::unloadEffect(asset_->getPath(sound).c_str());
+}
+
+engine::Node* MiniEvent::getProgressNode() {
+  const std::string icon = getRewardRes();
+  if (icon.empty()) return nullptr;
+  engine::Node* node = zorva::makeNodeWithXml(nullptr, "layout/minievent_progress.xml", json::object());
+  if (!node) {
+    engine::log("[MiniEvent] the progress layout cannot be built");
+    return nullptr;
+  }
+  MiniEventManager* m = MiniEventManager::shared();
+  const int count = m->getCurCollectCount();
+  const int target = m->getCurTargetCount();
+  if (auto* reward = part<engine::Sprite>(node, "reward"))
+    if (engine::Sprite* look = zorva::makeSpriteFromImage(icon)) reward->setSpriteFrame(look->getSpriteFrame());
+  if (auto* bar = part<engine::ProgressTimer>(node, "event_progress"))
+    bar->setPercentage(target > 0 ? static_cast<float>(count * 100 / target) : 0.f);
+  char text[32];
+  std::snprintf(text, sizeof text, "%d/%d", count, target);
+  if (auto* label = part<engine::Label>(node, "label_event_progress")) label->setString(text);
+  if (auto* label = part<engine::Label>(node, "reward_count")) label->setString(rewardCountText(getStageReward()));
+  return node;
+}
+
+engine::Node* MiniEvent::getTimerNode() {
+  // The count-down is the layout's own timer, given the end time as a parameter.
+  engine::Node* node =
+      zorva::makeNodeWithXml(nullptr, "layout/minievent_timer.xml", json{{"end", static_cast<int64_t>(getEndTime())}});
+  if (!node) {
+    engine::log("[MiniEvent] the timer layout cannot be built");
+    return nullptr;
+  }
+  if (engine::Node* clock = zorva::ZorvaCache::getSpineAnimation(kClockSkeleton, "")) {
+    const engine::Size s = node->getContentSize();
+    clock->setPosition(s.width / 2 - 98, s.height / 2);
+    node->addChild(clock);
+    if (auto* skeleton = dynamic_cast<zorva::SpineAnimation*>(clock)) skeleton->setAnimation(1, "clock", true);
+  }
+  return node;
+}
+
+engine::Node* MiniEvent::getThemeNode() {
+  engine::Sprite* theme = zorva::makeSpriteFromImage(kThemePicture);
+  if (!theme) theme = engine::Sprite::create();
+  engine::Node* progress = getProgressNode();
+  if (!progress) return nullptr;
+  const engine::Size s = theme->getContentSize();
+  progress->setPosition(s.width / 2, s.height / 2 + 110);
+  theme->addChild(progress, 10);
+  if (engine::Node* timer = getTimerNode()) {
+    timer->setPosition(s.width / 2, s.height / 2 - 200);
+    theme->addChild(timer, 10);
+  }
+  return theme;
+}
+
 // ---- MiniEventManager
 
 MiniEventManager* MiniEventManager::shared() {
@@ -238,7 +352,11 @@ MiniEvent* MiniEventManager::makeEvent(zorva::EventAsset* asset) {
   if (!asset) return nullptr;
   auto* ev = new MiniEvent(asset);
   const std::string why = ev->validate();
-  if (why.empty()) return ev;
+  if (why.empty()) {
+    // Only an accepted package reaches the search paths and the texts.
+    ev->loadRes();
+    return ev;
+  }
   // The store asks again on every call; one line per package is enough.
   if (refused_.insert(asset->id).second) engine::log("[MiniEvent] event %d refused: %s", asset->id, why.c_str());
   ev->release();

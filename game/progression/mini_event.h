@@ -95,9 +95,25 @@ class MiniEvent : public zorva::BaseGameEvent {
   bool isWorldIndexLegal() const;
   // The current stage's reward icon (a sprite frame name); empty when it has none.
   std::string getRewardRes() const;
-  // The event picture with its progress; the event's art and layouts are not part of the game
-  // yet, so there is none and callers show their screens without it.
-  engine::Node* getThemeNode() { return nullptr; }
+
+  // Makes the package usable: its folder joins the file search paths (after the app's own), its
+  // sheet "res/event.plist" joins the sprite frames, and its "i18n/" tables join the texts.
+  void loadRes();
+  // Frees what loadRes and the event's displays put in the engine's caches: the sheet, the
+  // clock's textures, the node pools, the four sounds and the resolved paths. The folder stays
+  // a search path and its texts stay loaded.
+  void unloadRes();
+
+  // The stage progress display ("layout/minievent_progress.xml": the reward icon, the bar to the
+  // collected share, "count/target" and the reward's count); null when the stage has no icon.
+  engine::Node* getProgressNode();
+  // The count-down to the end ("layout/minievent_timer.xml" with the looping clock beside it).
+  engine::Node* getTimerNode();
+  // The event picture with the progress display above its centre and the count-down below;
+  // null when there is no progress display.
+  engine::Node* getThemeNode();
+  // The reward count under the icon: "50" for coins, "x2" for another item, "x1" for several.
+  static std::string rewardCountText(const StageReward* stage);
 
   const std::vector<StageReward>& stages() const { return stages_; }
   const std::vector<StageRange>& ranges() const { return ranges_; }

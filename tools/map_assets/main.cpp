@@ -5,7 +5,8 @@
 // sides, the edge shapes on three sides (one with its middle knob inverted into a socket), the
 // inside shape on all four. Each picture is a file of its own; the layouts are written by hand.
 // The piece reward dialog's slide is a skeleton whose pointer runs over the marks 2 to 5 and
-// back, firing "times2" .. "times5" as it passes them.
+// back, firing "times2" .. "times5" as it passes them. The mini event's own pictures come from
+// event_pictures.cpp.
 //
 //   map_assets <assets folder>           writes the files (they are kept in the repository)
 //   map_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
@@ -20,6 +21,7 @@
 
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/map_assets/event_pictures.h"
 
 namespace {
 
@@ -152,7 +154,9 @@ int main(int argc, char** argv) {
   tools::GeneratorArgs args;
   if (!tools::parseGeneratorArgs(argc, argv, args)) return 2;
   bool ok = true;
-  for (const Png& p : pngs()) {
+  std::vector<Png> all = pngs();
+  for (auto& [path, pic] : map_assets::eventPngs()) all.push_back({path, std::move(pic)});
+  for (const Png& p : all) {
     const std::string path = args.root + p.path;
     if (!args.check) {
       std::error_code ec;
