@@ -8,6 +8,7 @@
 #include "game/dialogs/account_dialogs.h"
 #include "framework/ui/feedback/rate_us_dialog.h"
 #include "game/dialogs/buy_virtual_item_dialog.h"
+#include "game/dialogs/done_dialog.h"
 #include "game/dialogs/game_play_flow.h"
 #include "game/dialogs/home_scene_hook.h"
 #include "game/play/tool_offer.h"
@@ -102,4 +103,5 @@ void installGameHooks() {
   DeeplinkHelper::setRedeemHandler([](const std::string& token) { RedeemStore::shared()->redeemToken(token); });
   zorva::RateUsDialog::setStoreJumpHook([] { AdManager::shared()->setJumpToStoreToRate(); });
   MiniEventManager::setWorldIndexSource([] { return UserData::shared()->getCurWorldIndex(); });
+  DoneDialog::setEventFinishOpener([]() -> engine::Node* { return zorva::show<MiniEventDoneDialog>(0.f); });
 }
