@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/base_game_scene.h"
@@ -716,12 +717,17 @@ void DoneDialog::onEventTilesCollected() {
   const std::function<engine::Node*()>& open = eventFinishOpener();
   engine::Node* finish = open ? open() : nullptr;
   event->setState(2);
-  // The road goes on once the finish dialog has left, or at once when none could be shown.
+  // The road goes on once, when the finish dialog leaves the scene, or at once when none could
+  // be shown.
   if (!finish) {
     continueToNext();
     return;
   }
-  finish->setOnExitCallback([self = engine::RefPtr<DoneDialog>(this)] { self->continueToNext(); });
+  finish->setOnExitCallback([self = engine::RefPtr<DoneDialog>(this), gone = std::make_shared<bool>(false)] {
+    if (*gone) return;
+    *gone = true;
+    self->continueToNext();
+  });
 }
 
 void DoneDialog::onContinueClick() {

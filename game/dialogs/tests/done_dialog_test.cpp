@@ -493,6 +493,7 @@ TEST_F(DoneDialogEventTest, TheLastStageBringsTheFinishOnceAndTheRoadGoesOnWhenI
 }
 
 TEST_F(DoneDialogEventTest, AFinishThatCannotBeShownEndsTheEventAndGoesOnAtOnce) {
+  DoneDialog::setEventFinishOpener([]() -> engine::Node* { return nullptr; });
   GameScene* g = lastStageBoard();
   ASSERT_NE(g, nullptr);
   ASSERT_NE(win(g, 3), nullptr);
