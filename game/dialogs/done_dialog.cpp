@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/base_game_scene.h"
+#include "app/settings.h"
 #include "app/sounds.h"
 #include "engine/actions/action_ease.h"
 #include "engine/actions/action_instant.h"
@@ -710,7 +712,11 @@ void DoneDialog::onEventTilesCollected() {
     continueToNext();
     return;
   }
-  finish->setOnExitCallback([keep = RefPtr<DoneDialog>(this)] { keep->continueToNext(); });
+  finish->setOnExitCallback([self = engine::RefPtr<DoneDialog>(this), gone = std::make_shared<bool>(false)] {
+    if (*gone) return;
+    *gone = true;
+    self->continueToNext();
+  });
 }
 
 void DoneDialog::onContinueClick() {

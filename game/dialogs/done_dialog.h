@@ -12,6 +12,7 @@
 //
 // The back key and taps outside do not close it; it stays across the transition to the chapter
 // map. GL thread only.
+#include <functional>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -20,6 +21,7 @@
 
 namespace engine {
 class Label;
+class Node;
 class ProgressTimer;
 }  // namespace engine
 namespace zorva {
@@ -58,6 +60,7 @@ class DoneDialog : public DialogWithHud {
   bool needShowMiniEventDetail() const;
 
   void showContinueBtn();
+
   void showJigsawBubble();
   void removeBubbleToast();
   void removeShallowTouches();

@@ -27,6 +27,7 @@
 #include "tools/sim/tool_bot.h"
 #include "tools/sim/tutorial_bot.h"
 #include "tools/sim/reward_bot.h"
+#include "tools/sim/event_bot.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ class Sim {
   engine::Scene* frame() {
     engine::glue::step(opt_.frameTime);
     if (opt_.afterFrame) opt_.afterFrame();
+    eventbot::afterFrame();
     if (dialogs_) dialogs_->onFrame(now());
     engine::Scene* running = engine::Director::getInstance()->getRunningScene();
     if (running && running != lastScene_ && !running->isTransition()) {
@@ -432,6 +434,7 @@ int BoardBot::played() const { return impl_->sim.played_; }
 int BoardBot::won() const { return impl_->sim.won_; }
 int BoardBot::stars() const { return impl_->sim.stars_; }
 DialogBot& BoardBot::dialogs() { return impl_->dialogs; }
+void BoardBot::journal(const char* ev, json body) { impl_->journal.write(ev, std::move(body)); }
 
 int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   std::error_code ec;
@@ -471,6 +474,16 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
     redeem = std::make_unique<rewardbot::RedeemRun>(opt.redeem, [&journal](const char* ev, json body) {
       journal.write(ev, std::move(body));
     });
+  // The event's package is downloaded and the event made before the first level, as a start
+  // meets it, so the objects it keeps are there before the first count.
+  if (!opt.event.empty() &&
+      !(eventbot::begin(opt.event, assets, [&journal](const char* ev, json body) { journal.write(ev, std::move(body)); }) &&
+        eventbot::waitUntilReady([&sim] { sim.frame(); }, 60))) {
+    eventbot::end();
+    engine::Director::destroyInstance();
+    std::filesystem::remove_all(folder, ec);
+    return 1;
+  }
 
   // Every world's puzzle list is read up front: a list read on the way would count as growth.
   for (WorldData* w : WorldManager::shared()->getWorlds()) w->getPuzzles();
@@ -521,6 +534,7 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
   }
   std::printf("game-sim: %d levels played, %d won; live objects after each level: %s (%zu)\n", sim.played_, sim.won_,
               leaks == 0 ? "the same" : "CHANGED", baseline);
+  eventbot::end();
   engine::Director::destroyInstance();
   engine::AutoreleasePool::current().drain();
   std::filesystem::remove_all(folder, ec);

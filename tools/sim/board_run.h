@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "tools/sim/dialog_bot.h"
 
 struct BoardRunOptions {
@@ -27,6 +29,8 @@ struct BoardRunOptions {
   std::function<void()> afterFrame;
   // A redeem link opened before the first level (empty: none).
   std::string redeem;
+  // The mini event's package served before the first level (event_bot.h; empty: none).
+  std::string event;
 };
 
 // Answers 0 when every level was played to its end, 1 when one could not be started or stuck.
@@ -53,6 +57,8 @@ class BoardBot {
 
   // The player of the dialogs around each level, answering as the options say.
   DialogBot& dialogs();
+  // A line of the run's journal.
+  void journal(const char* ev, nlohmann::json body);
 
   int played() const;
   int won() const;

@@ -20,6 +20,7 @@
 #include "game/social/ad_manager.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
+#include "tools/sim/event_bot.h"
 #include "tools/sim/reward_bot.h"
 #include "tools/sim/map_bot.h"
 
@@ -191,6 +192,7 @@ struct DialogBot::State : public CoinListener, public StatsSink, public AdListen
       if (opt.videos && watchVideo(done)) return;
       if (!done->isTouchBlocked()) tapOnce(d, "btn_continue", done->getContent());
     } else if (rewardbot::answer(d, opt.videos, [&](const char* id) { return tapOnce(d, id); })) {
+    } else if (eventbot::answer(d, [&](const char* id) { return tapOnce(d, id); })) {
     } else if (type == "CollectCoinDialog") {
       tapOnce(d, "btn_claim");
     } else if (type == "MenuDialog") {

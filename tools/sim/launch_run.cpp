@@ -22,6 +22,7 @@
 #include "game/play/user_data.h"
 #include "game/progression/jigsaw_scene.h"
 #include "tools/sim/board_run.h"
+#include "tools/sim/event_bot.h"
 #include "tools/sim/offline_api.h"
 #include "tools/sim/sim_host.h"
 
@@ -54,6 +55,10 @@ class LaunchRun {
     std::printf("game-sim: launched from the entry point on a %gx%g frame\n", opt_.frame.width, opt_.frame.height);
     // The bots hear the item store and the analytics of the game the launch made.
     bot_ = std::make_unique<BoardBot>(boardOptions(opt_));
+    if (!opt_.event.empty() &&
+        !eventbot::begin(opt_.event, opt_.assets,
+                         [this](const char* ev, nlohmann::json body) { bot_->journal(ev, std::move(body)); }))
+      return 1;
     const Puzzle* current = UserData::shared()->getCurrentPuzzle();
     std::printf("game-sim: at start level %d; %s\n", current ? current->getLevel() : 0, heldItems().c_str());
     bool stuck = false;
@@ -66,6 +71,7 @@ class LaunchRun {
     std::printf("game-sim: %d levels played, %d won, %d stars; %s\n", bot_->played(), bot_->won(), bot_->stars(),
                 heldItems().c_str());
     std::printf("game-sim: virtual time %.1f s, wall time %.2f s\n", now(), wall);
+    eventbot::end();
     return stuck ? 1 : 0;
   }
 

@@ -27,6 +27,8 @@ struct LaunchRunOptions {
   // Ends the process at once at this virtual time, as a phone kills an app; below 0: never.
   double killAt = -1;
   SocialRunOptions social;
+  // The mini event's package served from the start (event_bot.h; empty: none).
+  std::string event;
 };
 
 // 0 when the levels asked for were played (or the game ran out of ways to go on after a result

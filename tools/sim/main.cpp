@@ -6,6 +6,8 @@
 //     [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]      (launch_run.h)
 //     [--videos yes|no] [--revive video|coins|no] [--pause] [--ad-answer ...]
 //     [--link URL [--link-at S]] [--sign-in google|facebook|apple]   (social_bot.h)
+//     [--event PACKAGE.zip|sample]: a mini event from its download (event_bot.h), also with
+//     --level(s)
 //   game-sim --check-levels      the level check over the shipped worlds (below)
 //     [--assets DIR] [--seconds-per-pair S]
 //   game-sim --level N | --levels A-B   the board scene played by a bot (board_run.h), through
@@ -26,7 +28,8 @@
 // chapter map's play; with --tools yes, "tool" {tool: "hints", "refresh" or "wand", used (an
 // item was spent), count held after, grid once its effect has shown}; with --flip yes,
 // "flip_offer" {answer}, "flip_start" {level, cols, rows, time, faces}, "flip_turn" {cell, face}
-// and "flip_end" {won, score, stars, time_left} (flip_bot.h). A grid lists its rows from
+// and "flip_end" {won, score, stars, time_left} (flip_bot.h); with --event, "event" {stage,
+// collected, target, reward, state} (event_bot.h). A grid lists its rows from
 // the bottom, each cell's face, 0 for empty and -1 for a barrier.
 #include <algorithm>
 #include <cstdio>
@@ -192,6 +195,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (arg == "--redeem" && hasValue) {
       boardOptions.redeem = argv[++i];
+    } else if (arg == "--event" && hasValue) {
+      boardOptions.event = launch.event = argv[++i];
     } else if (arg == "--pause") {
       boardOptions.dialogs.pause = true;
     } else if (arg == "--data" && hasValue) {
@@ -214,11 +219,11 @@ int main(int argc, char** argv) {
                  "usage: game-sim [--levels N] [--data DIR] [--frame WxH] [--lang CODE] [--seed S] [--journal FILE]\n"
                  "                [--kill-at SECONDS] [--seconds-per-pair S] [--assets DIR]\n"
                  "                [--videos yes|no] [--revive video|coins|no] [--pause] [--ad-answer ANSWER]\n"
-                 "                [--link URL [--link-at S]] [--sign-in google|facebook|apple]\n"
+                 "                [--link URL [--link-at S]] [--sign-in google|facebook|apple] [--event PACKAGE.zip|sample]\n"
                  "       game-sim --check-levels [--assets DIR] [--seconds-per-pair S]\n"
                  "       game-sim --level N | --levels A-B [--seed S] [--journal FILE] [--seconds-per-pair S]\n"
                  "                [--tools yes] [--flip yes] [--videos yes|no] [--revive video|coins|no] [--pause] [--redeem TOKEN]\n"
-                 "                [--ad-answer completed|closed|failed|none|unready]\n");
+                 "                [--ad-answer completed|closed|failed|none|unready] [--event PACKAGE.zip|sample]\n");
     return 2;
   }
   if (checkLevels) return levelcheck::run(assets, secondsPerPair);

@@ -42,6 +42,7 @@
 #include "game/progression/collect_coin_dialog.h"
 #include "game/progression/jigsaw_scene.h"
 #include "game/progression/mini_event.h"
+#include "game/progression/tests/event_package_fixture.h"
 #include "host/desktop_java_side.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -452,6 +453,89 @@ TEST_F(DoneDialogTest, TheDoubleCoinsVideoPaysOnlyItsOwnRequestOnce) {
     EXPECT_EQ(storedCoins(), 112);
     EXPECT_EQ(CoinManager::shared()->getCoins(), 112);
   }
+}
+
+// A running event at its last stage, one event tile short: the level's collection fills it.
+class DoneDialogEventTest : public DoneDialogTest {
+ protected:
+  void TearDown() override {
+    MiniEventManager::setFinishDialogOpener(nullptr);
+    DoneDialogTest::TearDown();
+  }
+
+  GameScene* lastStageBoard() {
+    event_fixture::readyPackage(9, event_fixture::config(nlohmann::json::array({event_fixture::stage(1, 2, 50)}),
+                                                         nlohmann::json::array({{{"begin", 0}, {"end", 99}}})));
+    MiniEvent* ev = MiniEventManager::shared()->getActiveEvent();
+    if (!ev) {
+      ADD_FAILURE() << "no event";
+      return nullptr;
+    }
+    ev->start();
+    MiniEventManager::shared()->collectMiniEventTiles(1);
+    progressTo(0);
+    GameScene* g = enter(level(2));
+    if (g) g->gameState()->setMiniEventTile(1);
+    return g;
+  }
+
+  // The stage's reward claimed once its dialog can be tapped.
+  void claimStage() {
+    CollectCoinDialog* c = nullptr;
+    ASSERT_TRUE(h.runUntil([&] {
+      auto found = h.findAll([](engine::Node* n) { return dynamic_cast<CollectCoinDialog*>(n) != nullptr; });
+      c = found.empty() ? nullptr : static_cast<CollectCoinDialog*>(found.back());
+      return c && c->getClaimButton();
+    }, 10));
+    h.advance(0.6f);
+    h.tapNode(c->getClaimButton());
+  }
+
+  bool onNextLevel() const {
+    GameScene* next = GameScene::getCurrent();
+    return next && next->getPuzzle() == level(3) && !dialog();
+  }
+
+  static void expectEnded() {
+    MiniEvent* ev = MiniEventManager::shared()->getActiveEvent();
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->getState(), 2);
+    EXPECT_TRUE(Settings::getBool(Settings::kMiniEventHasShowFinish, false));
+    EXPECT_FALSE(ev->shouldShowEventFinish()) << "the finish comes once";
+  }
+};
+
+TEST_F(DoneDialogEventTest, TheLastStageBringsTheFinishOnceAndTheRoadGoesOnWhenItLeaves) {
+  engine::RefPtr<engine::Node> finish;
+  int opened = 0;
+  MiniEventManager::setFinishDialogOpener([&](float) -> engine::Node* {
+    ++opened;
+    finish = engine::Node::create();
+    engine::Director::getInstance()->getRunningScene()->addChild(finish.get(), 500);
+    return finish.get();
+  });
+  GameScene* g = lastStageBoard();
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(win(g, 3), nullptr);
+  claimStage();
+  ASSERT_TRUE(h.runUntil([&] { return opened > 0; }, 8));
+  expectEnded();
+  h.advance(3);
+  EXPECT_NE(dialog(), nullptr) << "the result waits for the finish to leave";
+  EXPECT_EQ(GameScene::getCurrent(), g);
+  finish->removeFromParent();
+  ASSERT_TRUE(h.runUntil([&] { return onNextLevel(); }, 8));
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(DoneDialogEventTest, AFinishThatCannotBeShownEndsTheEventAndGoesOnAtOnce) {
+  MiniEventManager::setFinishDialogOpener([](float) -> engine::Node* { return nullptr; });
+  GameScene* g = lastStageBoard();
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(win(g, 3), nullptr);
+  claimStage();
+  ASSERT_TRUE(h.runUntil([&] { return onNextLevel(); }, 8));
+  expectEnded();
 }
 
 }  // namespace
