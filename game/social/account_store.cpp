@@ -127,6 +127,13 @@ void AccountStore::finishRegistration(bool ok, const std::string& body) {
 }
 
 void AccountStore::signOut() {
+  // What this process played since it merged the copy would be lost with the token.
+  if (!isGuest()) uploadUserDataCloudCopyIfAhead();
+  endSession();
+}
+
+void AccountStore::endSession() {
+  forgetUserDataCloudCopy();
   if (record_) {
     if (record_->type == AccountType::Facebook) mellix::signOut(mellix::kFacebook);
     if (record_->type == AccountType::Google) mellix::signOut(mellix::kGoogle);
@@ -156,7 +163,7 @@ void AccountStore::signOutByUser() {
 }
 
 void AccountStore::clearData() {
-  signOut();
+  endSession();
   Settings::clearAllData();
   CoinManager::shared()->clearData();
   clearMiniEventStates();
@@ -289,5 +296,7 @@ void AccountStore::showSignInFailureDialog() {
 void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) {
   UserData::shared()->sync([done](bool) { done(); });
 }
+void AccountStore::uploadUserDataCloudCopyIfAhead() { UserData::shared()->uploadCloudCopyIfAhead(); }
+void AccountStore::forgetUserDataCloudCopy() { UserData::shared()->forgetCloudCopy(); }
 void AccountStore::clearUserDataProgress() { UserData::shared()->clear(); }
 void AccountStore::clearMiniEventStates() { MiniEventManager::shared()->clearData(); }
