@@ -16,6 +16,7 @@
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/mini_event.h"
+#include "platform/ab_testing_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/quantile_manager.h"
 #include "platform/stats.h"
@@ -169,6 +170,7 @@ void AccountStore::clearData() {
   clearMiniEventStates();
   clearUserDataProgress();
   removePlayerFiles();
+  zorva::ABTestingManager::shared()->clearData();
 }
 
 // The player's files kept beside the account in the writable folder: the old-format save, the

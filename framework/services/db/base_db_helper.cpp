@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "engine/base/log.h"
+#include "engine/platform/file_system.h"
 #include "framework/services/db/data_ref.h"
 #include "platform/stats.h"
 
@@ -106,6 +107,7 @@ void BaseDbHelper::open(const std::string& name) {
     return;
   }
   const std::string path = databaseFolder() + name;
+  path_ = path;
   int rc = sqlite3_open(path.c_str(), &db_);
   if (rc != SQLITE_OK) {
     engine::log("[DB] failed to open db %s: %s", name.c_str(), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
@@ -144,6 +146,28 @@ void BaseDbHelper::open(const std::string& name) {
     if (!sqlite3_get_autocommit(db_)) execSql("ROLLBACK;");
     schemaFailed(reason);
   }
+}
+
+bool BaseDbHelper::recreate() {
+  if (name_.empty()) {
+    engine::log("[DB] nothing to start over: no database was opened");
+    return false;
+  }
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  bool removed = true;
+  engine::FileSystem* files = engine::FileSystem::getInstance();
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::string file = path_ + suffix;
+    if (files->fileExists(file) && !files->removeFile(file)) {
+      engine::log("[DB] cannot remove %s%s", name_.c_str(), suffix);
+      removed = false;
+    }
+  }
+  open(name_);
+  return removed;
 }
 
 void BaseDbHelper::schemaFailed(const std::string& reason) {
