@@ -134,7 +134,8 @@ void UserData::uploadVirtualData(const VirtualSaveData& data) {
   json body = {{"level", totalFinished_}, {"data", data}};
   VirtualSaveData sent = data;
   sent.level = totalFinished_;
-  zorva::NetworkUtils::POST(kAccountDataPath, body, [this, sent, account = cloudAccount_](bool ok, const std::string&) {
+  const int account = cloudAccount_;
+  zorva::NetworkUtils::POST(kAccountDataPath, body, [this, sent, account](bool ok, const std::string&) {
     if (!ok) {
       engine::log("[Cloud] upload of %s failed", kAccountDataPath);
       return;
@@ -167,7 +168,8 @@ bool UserData::mergeServerVirtualData(const VirtualSaveData& server) {
 }
 
 void UserData::loadServerData(std::function<void(bool)> callback) {
-  zorva::NetworkUtils::GET(kAccountDataPath, [this, callback, account = cloudAccount_](bool ok, const std::string& body) {
+  const int account = cloudAccount_;
+  zorva::NetworkUtils::GET(kAccountDataPath, [this, callback, account](bool ok, const std::string& body) {
     // A copy fetched for an account that has signed out since is not merged into the next one.
     if (account != cloudAccount_) {
       engine::log("[Cloud] copy of a former account ignored");

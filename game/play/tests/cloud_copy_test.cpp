@@ -206,7 +206,8 @@ TEST_F(CloudCopyTest, FirstFinishesUploadOnlyOnceTheCopyWasMerged) {
 // a copy the server holds already, a copy never merged (the server's may be ahead), a refused
 // token and a deleted account send nothing.
 TEST_F(CloudCopyTest, ASignOutFirstUploadsAMergedCopyThatIsAheadUnderTheAccountsToken) {
-  h.http().on("POST", "/api/user/register", [](const Request&) { return Reply(200, R"({"token":"tok-guest","id":10})"); });
+  h.http().on("POST", "/api/user/register",
+              [](const Request&) { return Reply(200, R"({"token":"tok-guest","id":10})"); });
   struct Case {
     const char* what;
     int fetchStatus;
