@@ -2,7 +2,8 @@
 // name bubble with its arrow; and the game's popup panel and coin counter pictures
 // (popup_pictures.cpp); the reward dialogs' and theme gallery's pictures and sounds
 // (reward_pictures.cpp); the rate-us stars (rate_pictures.cpp); the memory flip mode's tiles
-// (flip_pictures.cpp). They are flat placeholders, but real pictures of their true sizes.
+// (flip_pictures.cpp); the toast's background (toast_pictures.cpp). They are flat placeholders,
+// but real pictures of their true sizes.
 //
 //   ui_assets <assets folder>           writes the files (they are kept in the repository)
 //   ui_assets --check <assets folder>   answers 1 when a kept picture differs from what it would write
@@ -21,6 +22,7 @@
 #include "tools/ui_assets/reward_pictures.h"
 #include "tools/common/placeholder_media.h"
 #include "tools/ui_assets/spin_pictures.h"
+#include "tools/ui_assets/toast_pictures.h"
 
 namespace {
 
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
   for (auto& entry : ui_assets::spinPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::ratePngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::flipPngs()) pictures.push_back(std::move(entry));
+  for (auto& entry : ui_assets::toastPngs()) pictures.push_back(std::move(entry));
   bool ok = true;
   const auto makeFolder = [&](const std::string& rel) {
     std::error_code ec;
