@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/settings.h"
@@ -27,7 +29,8 @@ class CloudCopyTest : public level_test::LevelTest {
     useShippedWorlds();
     zorva::deployment().baseUrl = h.http().baseUrl() + "/api/";
     h.http().on("GET", "/api/accountData", [this](const Request&) { return Reply(status, reply); });
-    h.http().on("POST", "/api/accountData", [this](const Request&) { return Reply(uploadStatus, "{}"); });
+    // The server's thread may still answer an upload while the fixture is torn down.
+    h.http().on("POST", "/api/accountData", [status = uploadStatus](const Request&) { return Reply(*status, "{}"); });
   }
 
   void signIn(AccountType type) {
@@ -85,7 +88,7 @@ class CloudCopyTest : public level_test::LevelTest {
 
   int status = 200;
   std::string reply = "null";
-  int uploadStatus = 200;
+  std::shared_ptr<std::atomic<int>> uploadStatus = std::make_shared<std::atomic<int>>(200);
 };
 
 TEST_F(CloudCopyTest, TheMergeKeepsTheSideThatIsFurtherOn) {
@@ -221,9 +224,9 @@ TEST_F(CloudCopyTest, ASignOutFirstUploadsAMergedCopyThatIsAheadUnderTheAccounts
       {"coins spent", 200, spend, &AccountStore::signOutByUser, true, 10, 120},
       {"a level finished, its upload refused", 200,
        [this] {
-         uploadStatus = 500;
+         *uploadStatus = 500;
          finish(10);
-         uploadStatus = 200;
+         *uploadStatus = 200;
        },
        &AccountStore::signOut, true, 11, 300},
       {"a level finished and uploaded", 200, [this] { finish(10); }, &AccountStore::signOut, false, 0, 0},
