@@ -399,4 +399,12 @@ ABTestingManager* ABTestingManager::shared() {
   return manager;
 }
 
+void ABTestingManager::clearData() {
+  // The old state goes first, so none of its replies lands in the new file.
+  impl_.reset();
+  clearCommonParameters();
+  if (!ExperimentDB::shared()->recreate()) engine::log("[ABTest] the experiment database was not removed");
+  impl_ = std::make_unique<ABTestingManagerImpl>();
+}
+
 }  // namespace zorva

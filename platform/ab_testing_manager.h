@@ -157,6 +157,11 @@ class ABTestingManager {
   int getExperimentId(int level) { return impl_->getExperimentId(level); }
   std::string getExperimentGroup(int level) { return impl_->getExperimentGroup(level); }
 
+  // Forgets every experiment, as "delete data" asks: the open experiment database is closed and
+  // its file removed, and the manager starts over empty, as on a first launch. Replies still in
+  // flight for the old state are dropped, and analytics no longer name a running experiment.
+  void clearData();
+
   ABTestingManagerImpl* impl() const { return impl_.get(); }
 
  private:

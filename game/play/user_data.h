@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -152,10 +153,22 @@ class UserData : public engine::Ref {
   bool mergeServerVirtualData(const VirtualSaveData& server);
   // Whether this process has fetched and merged the cloud copy; uploads wait for it.
   bool hasMergedCloudCopy() const { return cloudMerged_; }
+  // Whether this process holds a merged copy that is ahead of the server's: its level or an
+  // item count differs from the copy the server last held (the one fetched, or the last upload
+  // the server accepted).
+  bool isCloudCopyAhead() const;
+  // Uploads the local copy when it is ahead; answers whether it did. A sign-out sends it first,
+  // while the request still carries the account's token.
+  bool uploadCloudCopyIfAhead();
+  // The account changed: the merged copy belonged to the old one. Replies of its uploads that
+  // arrive later change nothing.
+  void forgetCloudCopy();
 
  private:
   UserData() = default;
   static bool isGuestAccount();
+  // The level and the item counts as this device holds them now.
+  VirtualSaveData localVirtualData() const;
   bool addToRow(const Puzzle* puzzle, int UserPuzzleStats::*counter);
   void onServerData(bool ok, const std::string& body, const std::function<void(bool)>& callback);
   // The first finish of a level tells the cloud copy.
@@ -166,4 +179,8 @@ class UserData : public engine::Ref {
   std::map<int, int> worldStars_;
   UserPuzzleStats stats_;
   bool cloudMerged_ = false;
+  // The copy the server is known to hold, while this process holds a merged one.
+  std::optional<VirtualSaveData> serverCopy_;
+  // Raised when the account changes, so an old account's upload reply is not taken.
+  int cloudAccount_ = 0;
 };

@@ -2,7 +2,9 @@
 // platform. GET "accountData" answers "null" (no copy yet) or {"level": int, "data": {...}}; POST
 // sends the same shape. A merge keeps the side that is further on, or at equal levels the larger
 // count of each item. Uploads wait until this process has fetched and merged the copy once, so a
-// fresh install never overwrites a richer copy on the server.
+// fresh install never overwrites a richer copy on the server. Once merged, a copy is ahead when
+// this device's level or counts differ from what the server last held; a sign-out sends such a
+// copy before the account's token is gone.
 #include <algorithm>
 #include <climits>
 #include <optional>
@@ -73,8 +75,9 @@ bool readCloudReply(const std::string& body, VirtualSaveData& out) {
   return true;
 }
 
-bool UserData::mergeVirtualData(const VirtualSaveData& server, VirtualSaveData& out) {
+VirtualSaveData UserData::localVirtualData() const {
   VirtualSaveData local;
+  local.level = totalFinished_;
   local.coins = localCount(kCoins);
   local.hints = localCount(kHints);
   local.change = localCount(kChange);
@@ -82,7 +85,11 @@ bool UserData::mergeVirtualData(const VirtualSaveData& server, VirtualSaveData& 
   local.jigsaw = localCount(kJigsaw);
   local.iq = localCount(kIqTimes);
   local.wand = localCount(kWand);
+  return local;
+}
 
+bool UserData::mergeVirtualData(const VirtualSaveData& server, VirtualSaveData& out) {
+  VirtualSaveData local = localVirtualData();
   const int t = Settings::getInt(Settings::kTotalFinished, 0);
   totalFinished_ = t;
   out.level = t;
@@ -125,9 +132,32 @@ void UserData::setVirtualData(const VirtualSaveData& r) {
 
 void UserData::uploadVirtualData(const VirtualSaveData& data) {
   json body = {{"level", totalFinished_}, {"data", data}};
-  zorva::NetworkUtils::POST(kAccountDataPath, body, [](bool ok, const std::string&) {
-    if (!ok) engine::log("[Cloud] upload of %s failed", kAccountDataPath);
+  VirtualSaveData sent = data;
+  sent.level = totalFinished_;
+  const int account = cloudAccount_;
+  zorva::NetworkUtils::POST(kAccountDataPath, body, [this, sent, account](bool ok, const std::string&) {
+    if (!ok) {
+      engine::log("[Cloud] upload of %s failed", kAccountDataPath);
+      return;
+    }
+    if (account == cloudAccount_) serverCopy_ = sent;
   });
+}
+
+bool UserData::isCloudCopyAhead() const {
+  return cloudMerged_ && (!serverCopy_ || localVirtualData() != *serverCopy_);
+}
+
+bool UserData::uploadCloudCopyIfAhead() {
+  if (!isCloudCopyAhead()) return false;
+  uploadVirtualData(localVirtualData());
+  return true;
+}
+
+void UserData::forgetCloudCopy() {
+  cloudMerged_ = false;
+  serverCopy_.reset();
+  ++cloudAccount_;
 }
 
 bool UserData::mergeServerVirtualData(const VirtualSaveData& server) {
@@ -138,7 +168,14 @@ bool UserData::mergeServerVirtualData(const VirtualSaveData& server) {
 }
 
 void UserData::loadServerData(std::function<void(bool)> callback) {
-  zorva::NetworkUtils::GET(kAccountDataPath, [this, callback](bool ok, const std::string& body) {
+  const int account = cloudAccount_;
+  zorva::NetworkUtils::GET(kAccountDataPath, [this, callback, account](bool ok, const std::string& body) {
+    // A copy fetched for an account that has signed out since is not merged into the next one.
+    if (account != cloudAccount_) {
+      engine::log("[Cloud] copy of a former account ignored");
+      if (callback) callback(false);
+      return;
+    }
     onServerData(ok, body, callback);
   });
 }
@@ -157,6 +194,7 @@ void UserData::onServerData(bool ok, const std::string& body, const std::functio
     answer(false);
     return;
   }
+  serverCopy_ = server;
   VirtualSaveData out;
   if (mergeVirtualData(server, out)) uploadVirtualData(out);
   cloudMerged_ = true;

@@ -16,6 +16,7 @@
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/mini_event.h"
+#include "platform/ab_testing_manager.h"
 #include "platform/mellix/mellix.h"
 #include "platform/quantile_manager.h"
 #include "platform/stats.h"
@@ -127,6 +128,13 @@ void AccountStore::finishRegistration(bool ok, const std::string& body) {
 }
 
 void AccountStore::signOut() {
+  // What this process played since it merged the copy would be lost with the token.
+  if (!isGuest()) uploadUserDataCloudCopyIfAhead();
+  endSession();
+}
+
+void AccountStore::endSession() {
+  forgetUserDataCloudCopy();
   if (record_) {
     if (record_->type == AccountType::Facebook) mellix::signOut(mellix::kFacebook);
     if (record_->type == AccountType::Google) mellix::signOut(mellix::kGoogle);
@@ -156,12 +164,13 @@ void AccountStore::signOutByUser() {
 }
 
 void AccountStore::clearData() {
-  signOut();
+  endSession();
   Settings::clearAllData();
   CoinManager::shared()->clearData();
   clearMiniEventStates();
   clearUserDataProgress();
   removePlayerFiles();
+  zorva::ABTestingManager::shared()->clearData();
 }
 
 // The player's files kept beside the account in the writable folder: the old-format save, the
@@ -289,5 +298,7 @@ void AccountStore::showSignInFailureDialog() {
 void AccountStore::syncUserDataCloudCopy(const std::function<void()>& done) {
   UserData::shared()->sync([done](bool) { done(); });
 }
+void AccountStore::uploadUserDataCloudCopyIfAhead() { UserData::shared()->uploadCloudCopyIfAhead(); }
+void AccountStore::forgetUserDataCloudCopy() { UserData::shared()->forgetCloudCopy(); }
 void AccountStore::clearUserDataProgress() { UserData::shared()->clear(); }
 void AccountStore::clearMiniEventStates() { MiniEventManager::shared()->clearData(); }

@@ -73,8 +73,9 @@ class AccountStore : public zorva::SessionHook, public PlayerAccount {
   // A copy of the session token; empty without a record.
   std::string getToken() const;
   std::string sessionToken() const override { return getToken(); }
-  // A 403 to a request that carried the token signs the player out.
-  void onSessionRefused() override { signOut(); }
+  // A 403 to a request that carried the token ends the session; the refused token can upload
+  // nothing more.
+  void onSessionRefused() override { endSession(); }
   int accountId() const override { return record_ ? record_->id : 0; }
   // The record, or null before the first registration.
   const AccountInfo* getAccountInfo() const { return record_ ? &*record_ : nullptr; }
@@ -110,14 +111,16 @@ class AccountStore : public zorva::SessionHook, public PlayerAccount {
   // Ends the waiting sign-in as failed: removes the loading overlay.
   void onSignInFailed();
 
-  // Back to a fresh guest: signs out of the record's social platform, resets the record (empty
-  // token) and saves it, then registers a new guest at once.
+  // Back to a fresh guest. A social account first uploads the cloud copy when this process
+  // holds a merged copy that is ahead of the server's, under the account's token; then the
+  // store signs out of the record's social platform, resets the record (empty token) and saves
+  // it, and registers a new guest at once. The upload's reply is not awaited.
   void signOut();
   // The player's own sign-out from a social account; a guest has nothing to sign out of.
   void signOutByUser();
-  // Wipes everything local once the server has deleted the account: signs out, clears the
-  // settings, the item counts and the progress, and removes the player's files kept beside the
-  // account.
+  // Wipes everything local once the server has deleted the account: signs out (uploading
+  // nothing to the deleted account), clears the settings, the item counts and the progress, and
+  // removes the player's files kept beside the account with the experiment database.
   void clearData();
 
   // Opens the sign-in failure dialog; the dialogs sit above this library, so the launch installs
@@ -131,6 +134,8 @@ class AccountStore : public zorva::SessionHook, public PlayerAccount {
  private:
   AccountStore();
   void finishRegistration(bool ok, const std::string& body);
+  // The sign-out without the upload.
+  void endSession();
   void startSocialSignIn(mellix::kSocialPlatform platform, const char* event);
   // Whether a platform answer is expected now; logs and refuses one that is not.
   bool takeSignInAnswer(const char* which);
@@ -141,6 +146,8 @@ class AccountStore : public zorva::SessionHook, public PlayerAccount {
   static void removeLoadingOverlay();
   static void showSignInFailureDialog();
   static void syncUserDataCloudCopy(const std::function<void()>& done);
+  static void uploadUserDataCloudCopyIfAhead();
+  static void forgetUserDataCloudCopy();
   static void clearUserDataProgress();
   static void clearMiniEventStates();
   static void removePlayerFiles();

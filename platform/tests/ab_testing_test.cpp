@@ -7,6 +7,7 @@
 
 #include "framework/services/config/deployment.h"
 #include "framework/services/db/data_ref.h"
+#include "framework/services/tests/test_support.h"
 #include "online_support.h"
 #include "platform/experiment_db.h"
 #include "platform/stats.h"
@@ -17,6 +18,7 @@ using engine::test::Request;
 using nlohmann::json;
 using online_test::bytesOf;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::Pair;
 using zorva::ABTestingManagerImpl;
 
@@ -385,6 +387,41 @@ TEST_F(ABTestingTest, TheStartIndexFollowsTheFirstUnfinishedExperimentOrTheCache
   h.settle();
   EXPECT_EQ(m.cacheEnd(), 45);
   EXPECT_EQ(db->queryPrefs("cacheEnd"), 45);
+}
+
+// "Delete data" while the database is open: the file goes (a table only the old file had is
+// gone too), the manager knows nothing, analytics name no experiment, and a reply that was in
+// flight does not land in the new file.
+TEST_F(ABTestingTest, ClearingRemovesTheOpenDatabaseFileAndStartsTheManagerEmpty) {
+  ExperimentDB::shared()->open(ExperimentDB::kFileName);  // in this test's folder
+  zorva::ABTestingManager* manager = zorva::ABTestingManager::shared();
+  manager->clearData();
+  answer({{"applyList", {{{"level", 20}, {"puzzleId", 700}}}},
+          {"matchedExpList", {entry(3, 2, 4, "b", {{3, 501}})}},
+          {"endIndex", 40}});
+  manager->preloadTests(0);
+  h.settle();
+  manager->startExperiment(2);
+  ASSERT_EQ(manager->getVarientPuzzleId(3), 501);
+  ASSERT_EQ(common().value("exp_id", 0), 3);
+  const std::string file = h.writablePath(ExperimentDB::kFileName);
+  ASSERT_THAT(svc_test::rawQuery(file, "SELECT id FROM experiments"), ElementsAre("3"));
+  ASSERT_THAT(svc_test::rawQuery(file, "CREATE TABLE stray (x INTEGER)"), IsEmpty());
+
+  manager->preloadTests(0);  // asks from the experiment's start on
+  ASSERT_TRUE(manager->impl()->testsLoading());
+  manager->clearData();
+  h.settle();
+  EXPECT_TRUE(manager->impl()->experiments().empty());
+  EXPECT_TRUE(manager->impl()->applyList().empty());
+  EXPECT_EQ(manager->impl()->cacheEnd(), 0);
+  EXPECT_EQ(manager->getVarientPuzzleId(3), 0);
+  EXPECT_EQ(manager->getVarientPuzzleId(20), 0);
+  EXPECT_FALSE(common().contains("exp_id"));
+  EXPECT_THAT(svc_test::rawQuery(file, "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+              ElementsAre("apply_list", "experiments", "prefs", "puzzles"));
+  for (const char* table : {"experiments", "apply_list", "puzzles", "prefs"})
+    EXPECT_THAT(svc_test::rawQuery(file, std::string("SELECT COUNT(*) FROM ") + table), ElementsAre("0")) << table;
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // (popup_pictures.cpp); the reward dialogs' and theme gallery's pictures and sounds
 // (reward_pictures.cpp); the rate-us stars (rate_pictures.cpp); the memory flip mode's tiles
 // (flip_pictures.cpp); the reward boxes' and the wheel's skeletons with what they show beside
-// them (reward_skeletons.cpp). They are flat placeholders, but real pictures of their true sizes.
+// them (reward_skeletons.cpp); the toast's background (toast_pictures.cpp). They are flat
+// placeholders, but real pictures of their true sizes.
 //
 //   ui_assets <assets folder>           writes the files (they are kept in the repository)
 //   ui_assets --check <assets folder>   answers 1 when a kept picture differs from what it would write
@@ -23,6 +24,7 @@
 #include "tools/ui_assets/reward_skeletons.h"
 #include "tools/common/placeholder_media.h"
 #include "tools/ui_assets/spin_pictures.h"
+#include "tools/ui_assets/toast_pictures.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ int main(int argc, char** argv) {
   for (auto& entry : ui_assets::ratePngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::flipPngs()) pictures.push_back(std::move(entry));
   for (auto& entry : ui_assets::rewardSkeletonPngs()) pictures.push_back(std::move(entry));
+  for (auto& entry : ui_assets::toastPngs()) pictures.push_back(std::move(entry));
   bool ok = true;
   const auto makeFolder = [&](const std::string& rel) {
     std::error_code ec;

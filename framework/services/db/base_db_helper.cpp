@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "engine/base/log.h"
+#include "engine/platform/file_system.h"
 #include "framework/services/db/data_ref.h"
 #include "platform/stats.h"
 
@@ -108,6 +109,7 @@ void BaseDbHelper::open(const std::string& name) {
     return;
   }
   const std::string path = databaseFolder() + name;
+  path_ = path;
   if (!connect(path)) return;
 
   int stored = 0;
@@ -177,6 +179,28 @@ bool BaseDbHelper::setAsideAndReopen(const std::string& path) {
   if (!connect(path)) return false;
   int stored = 0;
   return !ec && readVersion(stored);
+}
+
+bool BaseDbHelper::recreate() {
+  if (name_.empty()) {
+    engine::log("[DB] nothing to start over: no database was opened");
+    return false;
+  }
+  if (db_) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  bool removed = true;
+  engine::FileSystem* files = engine::FileSystem::getInstance();
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    const std::string file = path_ + suffix;
+    if (files->fileExists(file) && !files->removeFile(file)) {
+      engine::log("[DB] cannot remove %s%s", name_.c_str(), suffix);
+      removed = false;
+    }
+  }
+  open(name_);
+  return removed;
 }
 
 void BaseDbHelper::schemaFailed(const std::string& reason) {

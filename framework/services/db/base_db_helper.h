@@ -70,6 +70,10 @@ class BaseDbHelper {
 
   // Opens `name` in the folder and brings its schema to this database's version.
   void open(const std::string& name);
+  // Starts the database over: closes it, removes its file with SQLite's journal files beside it,
+  // and opens a new, empty one of the same name in the folder. False, with a log line, when a
+  // file would not go (the database is opened again all the same) or nothing was opened before.
+  bool recreate();
   // PRAGMA user_version; 0 when it cannot be read.
   int getVersion();
   void setVersion(int v);
@@ -149,6 +153,7 @@ class BaseDbHelper {
   int version_;
   sqlite3* db_ = nullptr;
   std::string name_;
+  std::string path_;  // the file opened, in the folder of that time
 };
 
 }  // namespace zorva

@@ -3,9 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
+#include "engine/base/log.h"
 #include "engine/base/ref.h"
+#include "engine/platform/file_system.h"
 #include "framework/services/db/data_ref.h"
 #include "test_support.h"
 
@@ -300,6 +303,41 @@ TEST_F(BaseDbHelperTest, ValueListsBindOnePlaceholderPerValue) {
   EXPECT_TRUE(db.execSqlList("DELETE FROM t WHERE id IN (" + zorva::BaseDbHelper::placeholders(2) + ")", {1, 3}));
   EXPECT_EQ(db.queryInt(std::string("SELECT COUNT(*) FROM t")), 2);
   EXPECT_EQ(zorva::BaseDbHelper::placeholders(0), "");
+}
+
+// What was in the file, tables the schema does not know, a journal left beside it and a file
+// that is no database at all: none of it survives; the schema is created anew.
+TEST_F(BaseDbHelperTest, RecreateStartsAnEmptyFileInPlaceOfTheOldOne) {
+  struct Case {
+    const char* what;
+    std::function<void(SchemaDb&)> fill;
+  };
+  const Case cases[] = {
+      {"rows, a stray table and a journal",
+       [this](SchemaDb& db) {
+         db.execSql(std::string("INSERT INTO t (id, name) VALUES (1, 'gone')"));
+         db.execSql(std::string("CREATE TABLE stray (x INTEGER)"));
+         svc_test::writeFile(path() + "-journal", "left over");
+       }},
+      {"no database", [this](SchemaDb&) { svc_test::writeFile(path(), std::string(4096, 'x')); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SchemaDb db(2, kCreateV2);
+    db.open("test.db");
+    c.fill(db);
+    db.calls.clear();
+    EXPECT_TRUE(db.recreate());
+    EXPECT_THAT(db.calls, ElementsAre("create"));
+    EXPECT_EQ(version(), "2");
+    EXPECT_THAT(rawQuery(path(), "SELECT name FROM sqlite_master"), ElementsAre("t"));
+    EXPECT_EQ(db.queryInt(std::string("SELECT COUNT(*) FROM t")), 0);
+    EXPECT_TRUE(db.execSql(std::string("INSERT INTO t (id, name) VALUES (2, 'new')")));
+    EXPECT_FALSE(engine::FileSystem::getInstance()->fileExists(path() + "-journal"));
+  }
+  SchemaDb never(1, kCreateV2);
+  EXPECT_FALSE(never.recreate());
+  EXPECT_TRUE(engine::logcap::contains("[DB] nothing to start over"));
 }
 
 }  // namespace

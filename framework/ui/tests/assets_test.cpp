@@ -1,10 +1,13 @@
 // The layout and action files the game ships with: every one builds or runs, the popup title
-// takes its parameter, and the home scene's opening calls "finish" once at its end.
+// takes its parameter, the home scene's opening calls "finish" once at its end, and the toast
+// has its background.
 #include <filesystem>
 #include <string>
 
+#include "engine/render/nine_slice_sprite.h"
 #include "engine/text/label.h"
 #include "framework/ui/action/action_language.h"
+#include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/layout/placement.h"
 #include "ui_test_support.h"
 
@@ -88,6 +91,20 @@ TEST_F(AssetsTest, HomeOpeningAnimatesTheBackgroundAndCallsFinishOnceAtTheEnd) {
   EXPECT_EQ(content->getOpacity(), 255);
   h().advance(2);
   EXPECT_EQ(finished, 1);
+}
+
+// Without its background a toast shows nothing at all.
+TEST_F(AssetsTest, AToastShowsOnTheShippedBackgroundWithRoomForItsCaps) {
+  zorva::Toast::show("Saved", {0, 0});
+  auto toasts = h().findAll([](engine::Node* n) { return dynamic_cast<zorva::Toast*>(n) != nullptr; });
+  ASSERT_EQ(toasts.size(), 1u);
+  auto* bg = dynamic_cast<engine::NineSliceSprite*>(toasts[0]->getChildren().at(0));
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->getResourceName(), "toast_bg.png");
+  const engine::Rect caps = bg->getCapInsets();
+  const engine::Size size = bg->getOriginalSize();
+  EXPECT_GE(size.width, caps.maxX() + caps.minX()) << "the right cap is as wide as the left";
+  EXPECT_GE(size.height, caps.maxY() + caps.minY());
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(ToastTest, FadesInStaysAndRemovesItselfAfterAboutOnePointFourSeconds) {
 }
 
 TEST_F(ToastTest, ShowsNothingWithoutItsBackground) {
-  start({750, 1334});  // a fresh engine without the picture
+  start({750, 1334}, {});  // a fresh engine without the picture, which the assets ship
   zorva::Toast::show("Hello", {});
   EXPECT_EQ(onlyToast(), nullptr);
 }

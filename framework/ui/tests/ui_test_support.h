@@ -4,6 +4,8 @@
 // fresh process, and helpers that build layout text with the game's maker.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -31,12 +33,13 @@ class UiTest : public ::testing::Test {
   void SetUp() override { start({750, 1334}); }
   void TearDown() override { stop(); }
 
-  // A fresh engine whose view shows `visible` design units, with an empty scene running.
-  void start(engine::Size visible) {
+  // A fresh engine whose view shows `visible` design units, with an empty scene running; its
+  // files come from the shipped assets unless other roots are given.
+  void start(engine::Size visible, std::vector<std::string> assetRoots = {assetsDir()}) {
     stop();
     engine::test::HarnessConfig config;
     config.frameSize = visible;
-    config.assetRoots = {assetsDir()};
+    config.assetRoots = std::move(assetRoots);
     harness_ = std::make_unique<engine::test::Harness>(config);
     engine::logcap::setEcho(false);
     java_.install();

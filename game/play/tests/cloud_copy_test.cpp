@@ -2,7 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "app/settings.h"
 #include "framework/services/config/deployment.h"
@@ -25,7 +29,8 @@ class CloudCopyTest : public level_test::LevelTest {
     useShippedWorlds();
     zorva::deployment().baseUrl = h.http().baseUrl() + "/api/";
     h.http().on("GET", "/api/accountData", [this](const Request&) { return Reply(status, reply); });
-    h.http().on("POST", "/api/accountData", [](const Request&) { return Reply(200, "{}"); });
+    // The server's thread may still answer an upload while the fixture is torn down.
+    h.http().on("POST", "/api/accountData", [status = uploadStatus](const Request&) { return Reply(*status, "{}"); });
   }
 
   void signIn(AccountType type) {
@@ -49,10 +54,15 @@ class CloudCopyTest : public level_test::LevelTest {
     h.settle(10);
     return heard.value_or(false);
   }
+  std::vector<Request> uploadRequests() {
+    std::vector<Request> out;
+    for (const Request& r : h.http().requests())
+      if (r.method == "POST" && r.path() == "/api/accountData") out.push_back(r);
+    return out;
+  }
   std::vector<json> uploads() {
     std::vector<json> out;
-    for (const Request& r : h.http().requests())
-      if (r.method == "POST" && r.path() == "/api/accountData") out.push_back(json::parse(r.body.text()));
+    for (const Request& r : uploadRequests()) out.push_back(json::parse(r.body.text()));
     return out;
   }
   size_t fetches() {
@@ -78,6 +88,7 @@ class CloudCopyTest : public level_test::LevelTest {
 
   int status = 200;
   std::string reply = "null";
+  std::shared_ptr<std::atomic<int>> uploadStatus = std::make_shared<std::atomic<int>>(200);
 };
 
 TEST_F(CloudCopyTest, TheMergeKeepsTheSideThatIsFurtherOn) {
@@ -192,6 +203,72 @@ TEST_F(CloudCopyTest, FirstFinishesUploadOnlyOnceTheCopyWasMerged) {
   ASSERT_TRUE(h.runUntil([&] { return synced.has_value(); }, 10));
   EXPECT_TRUE(*synced);
   EXPECT_EQ(fetches(), 2u);
+}
+
+// What this process played since it merged the copy goes up before a sign-out takes the token;
+// a copy the server holds already, a copy never merged (the server's may be ahead), a refused
+// token and a deleted account send nothing.
+TEST_F(CloudCopyTest, ASignOutFirstUploadsAMergedCopyThatIsAheadUnderTheAccountsToken) {
+  h.http().on("POST", "/api/user/register",
+              [](const Request&) { return Reply(200, R"({"token":"tok-guest","id":10})"); });
+  struct Case {
+    const char* what;
+    int fetchStatus;
+    std::function<void()> sinceMerge;
+    void (AccountStore::*signOut)();
+    bool uploads;
+    int level, coins;  // of the upload
+  };
+  const auto spend = [this] { services().items[kCoins] = 120; };
+  const Case cases[] = {
+      {"coins spent", 200, spend, &AccountStore::signOutByUser, true, 10, 120},
+      {"a level finished, its upload refused", 200,
+       [this] {
+         *uploadStatus = 500;
+         finish(10);
+         *uploadStatus = 200;
+       },
+       &AccountStore::signOut, true, 11, 300},
+      {"a level finished and uploaded", 200, [this] { finish(10); }, &AccountStore::signOut, false, 0, 0},
+      {"nothing changed", 200, [] {}, &AccountStore::signOutByUser, false, 0, 0},
+      {"never merged", 500, spend, &AccountStore::signOut, false, 0, 0},
+      {"token refused", 200, spend, &AccountStore::onSessionRefused, false, 0, 0},
+      {"account deleted", 200, spend, &AccountStore::clearData, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    signIn(AccountType::Facebook);
+    local(10, {{kCoins, 300}});
+    status = c.fetchStatus;
+    reply = json({{"level", 10}, {"data", record(10, 300, 0, 0, 0, 0, 0, 0)}}).dump();
+    EXPECT_EQ(fetch(), c.fetchStatus == 200);
+    c.sinceMerge();
+    const size_t before = uploadRequests().size();
+    (AccountStore::shared()->*c.signOut)();
+    h.settle(10);
+    EXPECT_TRUE(AccountStore::shared()->isGuest());
+    EXPECT_FALSE(UserData::shared()->hasMergedCloudCopy()) << "the copy belonged to the old account";
+    const std::vector<Request> sent = uploadRequests();
+    ASSERT_EQ(sent.size() - before, c.uploads ? 1u : 0u);
+    if (!c.uploads) continue;
+    EXPECT_EQ(sent.back().header("X-KDB-SESSION-TOKEN"), "tok-1");
+    EXPECT_EQ(json::parse(sent.back().body.text()),
+              json({{"level", c.level}, {"data", record(c.level, c.coins, 0, 0, 0, 0, 0, 0)}}));
+  }
+}
+
+TEST_F(CloudCopyTest, ACopyFetchedForAnAccountThatSignedOutMeanwhileIsNotMerged) {
+  signIn(AccountType::Google);
+  local(10, {{kCoins, 300}});
+  reply = json({{"level", 40}, {"data", record(40, 900, 0, 0, 0, 0, 0, 0)}}).dump();
+  std::optional<bool> heard;
+  UserData::shared()->loadServerData([&](bool ok) { heard = ok; });
+  AccountStore::shared()->signOut();
+  ASSERT_TRUE(h.runUntil([&] { return heard.has_value(); }, 10));
+  EXPECT_FALSE(*heard);
+  EXPECT_EQ(UserData::shared()->getTotalFinished(), 10);
+  EXPECT_EQ(services().items[kCoins], 300);
+  EXPECT_FALSE(UserData::shared()->hasMergedCloudCopy());
 }
 
 }  // namespace

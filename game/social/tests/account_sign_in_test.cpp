@@ -14,10 +14,12 @@
 #include "engine/test/harness.h"
 #include "framework/services/config/deployment.h"
 #include "framework/services/db/base_db_helper.h"
+#include "framework/services/tests/test_support.h"
 #include "framework/ui/widgets/waiting_overlay.h"
 #include "game/social/account_store.h"
 #include "host/desktop_env.h"
 #include "host/java_registry.h"
+#include "platform/experiment_db.h"
 #include "platform/mellix/mellix.h"
 #include "platform/stats.h"
 #include "platform/stats_sink.h"
@@ -258,10 +260,16 @@ TEST_F(AccountSignInTest, DeletingTheDataRemovesThePlayersFilesBesideTheAccountA
     ASSERT_TRUE(h.files().makeDirectory(path.substr(0, path.rfind('/'))));
     std::ofstream(path, std::ios::binary) << "player";
   }
+  // The experiment database is open while the game runs.
+  ExperimentDB::shared()->open(ExperimentDB::kFileName);
+  ExperimentDB::shared()->updatePrefs("cacheEnd", 40);
+  const std::string experiments = h.writablePath(ExperimentDB::kFileName);
+  ASSERT_THAT(svc_test::rawQuery(experiments, "SELECT v FROM prefs"), ElementsAre("40"));
   store()->clearData();
   h.settle();
   for (const Entry& e : entries) EXPECT_EQ(h.files().fileExists(h.writablePath(e.path)), !e.removed) << e.path;
   EXPECT_FALSE(h.files().directoryExists(h.writablePath("event_cache")));
+  EXPECT_THAT(svc_test::rawQuery(experiments, "SELECT v FROM prefs"), IsEmpty());
 }
 
 TEST_F(AccountSignInTest, ASocialSignInWaitsBehindTheOverlayOfTheRunningSceneUntilItsAnswer) {
