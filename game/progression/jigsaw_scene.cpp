@@ -13,6 +13,7 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/render/clipping_node.h"
+#include "engine/render/color_layer.h"
 #include "engine/render/frame_animation.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/progress_timer.h"
@@ -26,6 +27,7 @@
 #include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/layout/xml_layout.h"
+#include "framework/ui/pool/node_pool.h"
 #include "framework/ui/scene/transitions.h"
 #include "framework/ui/text/label_factory.h"
 #include "game/play/gift_puzzle.h"
@@ -489,7 +491,7 @@ void JigsawScene::showJigsawAnim(float delay) {
     hud->runAction(Sequence::create(DelayTime::create(d), FadeIn::create(0)));
   }
   const Size visible = Director::getInstance()->getVisibleSize();
-  Sprite* piece = Sprite::create("big_lv/img_jigsaw.png");
+  Sprite* piece = zorva::makeSpriteFromImage("big_lv/img_jigsaw.png");
   if (!piece) piece = Sprite::create();
   piece->setName("arriving_piece");
   piece->setGlobalZOrder(10);
@@ -581,6 +583,11 @@ void JigsawScene::showJigsawCoinAnim(const Vec2& from, int amount) {
         Spawn::create(Sequence::create(DelayTime::create(0.4f), FadeOut::create(0.4f)), MoveBy::create(0.8f, {0, 100})),
         RemoveSelf::create()));
   }
+  // The coins' turn: the frames come from the sheet when one holds them, else from their files.
+  std::vector<SpriteFrame*> turn;
+  for (int f = 1; f <= 14; ++f)
+    if (Sprite* s = zorva::makeSpriteFromImage("coin_sequence/coin_" + std::to_string(f) + ".png"))
+      turn.push_back(s->getSpriteFrame());
   std::mt19937& rng = engine::random::engine();
   std::uniform_int_distribution<int> u10(1, 10), spread(-50, 50);
   std::uniform_real_distribution<float> start(0, 0.2f);
@@ -589,13 +596,13 @@ void JigsawScene::showJigsawCoinAnim(const Vec2& from, int amount) {
     const float F = 0.04f * static_cast<float>(i) + (T + 0.01f * static_cast<float>(u10(rng)));
     maxCoinFlight_ = std::max(maxCoinFlight_, F);
     const float H = static_cast<float>(spread(rng)), I = static_cast<float>(spread(rng));
-    Sprite* coin = Sprite::create("coin_sequence/coin_1.png");
+    Sprite* coin = zorva::makeSpriteFromImage("coin_sequence/coin_1.png");
     if (!coin) continue;
     coin->setScale(0.75f);
     coin->setPosition(convertToNodeSpace(from));
     coin->setOpacity(0);
     addChild(coin, 100);
-    if (FrameAnimation* frames = zorva::createAnimation("coin_sequence/coin_%d.png", 1, 14, 0.02f))
+    if (FrameAnimation* frames = turn.empty() ? nullptr : FrameAnimation::create(turn, 0.02f))
       coin->runAction(Sequence::create(DelayTime::create(start(rng)), RepeatForever::create(FrameAnimate::create(frames))));
     auto arrive = CallFunc::create([this, hud, i] {
       hud->showCollectAnim();
@@ -713,11 +720,85 @@ void JigsawScene::recoverUI(bool moveOn) {
   }
 }
 
-void JigsawScene::showMiniEventCollect(float) {
+void JigsawScene::showMiniEventCollect(float delay) {
   MiniEventManager* events = MiniEventManager::shared();
-  if (events->getInJigsawCount() == 0 || !events->getActiveEvent()) return;
-  // The tiles are counted into the event's progress; its animation comes with the event.
-  events->updateProgress(child(this, "event_progress_bg"), events->getInJigsawCount(), [this] {
+  const int k = events->getInJigsawCount();
+  MiniEvent* event = events->getActiveEvent();
+  // One flight at a time: the tiles stay stored until the flight counts them in.
+  if (k == 0 || !event || getChildByName("mini_event_collect")) return;
+  const float x = std::max(0.f, delay);
+  if (auto* shade = ColorLayer::create(Color4B(0, 0, 0, 0))) {
+    addChild(shade, 500);
+    shade->runAction(Sequence::create(DelayTime::create(std::max(0.f, x - 0.3f)), FadeTo::create(0.3f, 136),
+                                      DelayTime::create(0.8f), FadeOut::create(0.3f), RemoveSelf::create()));
+  }
+  // Without its picture the tiles still fly as an empty sprite, so the count still goes in.
+  Sprite* special = zorva::makeSpriteFromImage("mini_event/img_special.png");
+  if (!special) special = Sprite::create();
+  special->setName("mini_event_collect");
+  special->setScale(0);
+  const Size visible = Director::getInstance()->getVisibleSize();
+  special->setPosition(visible.width / 2, visible.height / 2 + 100);
+  addChild(special, 600);
+  const Size s = special->getContentSize();
+  const Vec2 centre(s.width / 2, s.height / 2);
+  Label* count = zorva::makeBoldLabel(special, std::to_string(k), 70, Color4B::WHITE);
+  if (count) {
+    count->enableOutline({82, 11, 13, 255}, 2);
+    count->setPosition(centre + Vec2(0, -120));
+    count->setOpacity(0);
+  }
+  Sprite* light = zorva::makeSpriteFromImage("common/img_light.png");
+  if (light) {
+    light->setPosition(centre);
+    special->addChild(light, -1);
+  }
+  // The tiles go to the event's picture when the scene shows one, else to the event's button.
+  Node* goal = child(this, "event_theme_img");
+  if (!goal) goal = eventStateButton_;
+  const Vec2 target = goal ? convertToNodeSpace(worldCentre(goal)) : special->getPosition();
+  addBlocker("map_blocker_event");
+  const std::string showSound = event->getSoundEffect(MiniEvent::kSoundDoneShow);
+  const std::string collectSound = event->getSoundEffect(MiniEvent::kSoundDoneCollect);
+  auto pooled = [](const char* file, Node* parent, int z) {
+    auto* p = dynamic_cast<ParticleSystem*>(zorva::ZorvaCache::getParticle(file));
+    if (!p || !parent) return;
+    const Size ps = parent->getContentSize();
+    p->setPosition(ps.width / 2, ps.height / 2);
+    p->setAutoRemoveOnFinish(true);
+    parent->addChild(p, z);
+  };
+  special->runAction(Sequence::create(
+      DelayTime::create(x), CallFunc::create([count, showSound] {
+        if (count) count->runAction(FadeIn::create(0.1f));
+        Sounds::playEffect(showSound);
+      }),
+      ScaleTo::create(0.18f, 1.1f), ScaleTo::create(0.06f, 0.9f),
+      CallFunc::create([special, pooled] { pooled("particle/event_collect_done_show.plist", special, -1); }),
+      DelayTime::create(0.6f), CallFunc::create([light, count] {
+        for (Node* n : {static_cast<Node*>(light), static_cast<Node*>(count)})
+          if (n) n->runAction(Sequence::create(FadeOut::create(0.1f), RemoveSelf::create()));
+      }),
+      Spawn::create(ScaleTo::create(0.25f, 0.6f), EaseCubicIn::create(MoveTo::create(0.3f, target))),
+      CallFunc::create([this, collectSound, pooled] {
+        collectIntoProgress();
+        Sounds::playEffect(collectSound);
+        if (Node* theme = child(this, "event_theme_img")) pooled("particle/event_collect_done.plist", theme, 0);
+      }),
+      DelayTime::create(0.1f), FadeOut::create(0.1f), RemoveSelf::create()));
+}
+
+// The end of the collection flight: the tiles are counted into the event's progress; once its
+// bar has run (and any stage it filled was claimed) the finish or a prompt may follow.
+void JigsawScene::collectIntoProgress() {
+  MiniEventManager* events = MiniEventManager::shared();
+  const int k = events->getInJigsawCount();
+  if (k == 0 || !events->getActiveEvent()) {
+    removeBlocker("map_blocker_event");
+    return;
+  }
+  events->updateProgress(child(this, "event_progress_bg"), k, [this] {
+    removeBlocker("map_blocker_event");
     auto prompt = [this] {
       if (signInReady())
         openSignInGuide();

@@ -47,7 +47,8 @@ class JigsawScene : public BaseScene, public zorva::PageViewListener {
   // Without a saved state: the current world's page (the final page once every world is done).
   bool init(zorva::SceneState* state) override;
   zorva::SceneState* getState() override;
-  std::vector<std::string> getResources() override { return {"res/jigsawscene", "res/jigsaw"}; }
+  // The map's two sheets, and the tutorial's for the hand that points at the event's advert.
+  std::vector<std::string> getResources() override { return {"res/jigsawscene", "res/jigsaw", "res/tutorial"}; }
   void onEnter() override;
   void onExit() override;
   virtual void onKeyPressed(engine::KeyCode key, engine::Event* event);
@@ -102,6 +103,7 @@ class JigsawScene : public BaseScene, public zorva::PageViewListener {
   void resumeBigPictureRewards();
   void recoverUI(bool moveOn);
   void openMiniEventWelcome();
+  void collectIntoProgress();
   // Where the mini event's buttons go, in the scene's space.
   engine::Vec2 miniEventButtonPlace();
 

@@ -100,12 +100,12 @@ Sprite* JigsawCell::getThick() const { return layer("_thick.png"); }
 
 bool JigsawMask::init() {
   if (!Node::init()) return false;
-  if (Sprite* overlay = Sprite::create("big_lv/frame_overlay.png")) {
+  if (Sprite* overlay = zorva::makeSpriteFromImage("big_lv/frame_overlay.png")) {
     setContentSize(overlay->getContentSize());
     overlay->setPosition(getContentSize().width / 2, getContentSize().height / 2);
     addChild(overlay);
   }
-  if (Sprite* logo = Sprite::create("big_lv/frame_logo.png")) {
+  if (Sprite* logo = zorva::makeSpriteFromImage("big_lv/frame_logo.png")) {
     logo->setPosition(getContentSize().width / 2, getContentSize().height / 2 + 20);
     addChild(logo);
   }
@@ -156,7 +156,7 @@ Size JigsawView::pictureSize() const {
 
 Sprite* JigsawView::fitted(const std::string& file) {
   if (!container_) return nullptr;
-  Sprite* s = Sprite::create(file);
+  Sprite* s = zorva::makeSpriteFromImage(file);
   if (!s) {
     engine::log("[Jigsaw] the picture %s is missing", file.c_str());
     return nullptr;
@@ -180,7 +180,7 @@ void JigsawView::drawLockImage() {
   fitted("big_lv/frame_overlay.png");
   if (!container_) return;
   const Size box = container_->getContentSize();
-  if (Sprite* lock = Sprite::create("big_lv/icon_lock.png")) {
+  if (Sprite* lock = zorva::makeSpriteFromImage("big_lv/icon_lock.png")) {
     lock->setPosition(box.width / 2, box.height / 2 + 47);
     container_->addChild(lock);
   }
@@ -203,7 +203,7 @@ void JigsawView::drawComingSoon() {
   }
   face_ = Face::kComingSoon;
   const Size box = container_->getContentSize();
-  if (Sprite* icon = Sprite::create("big_lv/icon_coming.png")) {
+  if (Sprite* icon = zorva::makeSpriteFromImage("big_lv/icon_coming.png")) {
     icon->setPosition(box.width / 2, box.height / 2 + 45);
     container_->addChild(icon);
   }
@@ -336,7 +336,7 @@ void JigsawView::updateCell(const Vec2& from) {
   if (!mask_) return;
   const Vec2 start = mask_->convertToNodeSpace(from);
   for (int i = 0; i < pendingCount_; ++i) {
-    Sprite* piece = Sprite::create(kPieceImage);
+    Sprite* piece = zorva::makeSpriteFromImage(kPieceImage);
     if (!piece) piece = Sprite::create();
     piece->setPosition(start);
     piece->setGlobalZOrder(10);

@@ -247,6 +247,13 @@ T* part(engine::Node* root, const char* id) {
   return root ? zorva::findChildById<T>(root, id) : nullptr;
 }
 
+// Puts the stage's reward icon and its count into a progress display (below holder).
+void showStageReward(engine::Node* holder, const std::string& icon, const StageReward* stage) {
+  if (auto* reward = part<engine::Sprite>(holder, "reward"))
+    if (engine::Sprite* look = zorva::makeSpriteFromImage(icon)) reward->setSpriteFrame(look->getSpriteFrame());
+  if (auto* label = part<engine::Label>(holder, "reward_count")) label->setString(MiniEvent::rewardCountText(stage));
+}
+
 }  // namespace
 
 // The reward's count as the progress display shows it: coins bare, other items as "x<n>", and
@@ -293,14 +300,12 @@ engine::Node* MiniEvent::getProgressNode() {
   MiniEventManager* m = MiniEventManager::shared();
   const int count = m->getCurCollectCount();
   const int target = m->getCurTargetCount();
-  if (auto* reward = part<engine::Sprite>(node, "reward"))
-    if (engine::Sprite* look = zorva::makeSpriteFromImage(icon)) reward->setSpriteFrame(look->getSpriteFrame());
+  showStageReward(node, icon, getStageReward());
   if (auto* bar = part<engine::ProgressTimer>(node, "event_progress"))
     bar->setPercentage(target > 0 ? static_cast<float>(static_cast<long long>(count) * 100 / target) : 0.f);
   char text[32];
   std::snprintf(text, sizeof text, "%d/%d", count, target);
   if (auto* label = part<engine::Label>(node, "label_event_progress")) label->setString(text);
-  if (auto* label = part<engine::Label>(node, "reward_count")) label->setString(rewardCountText(getStageReward()));
   return node;
 }
 
@@ -476,6 +481,7 @@ void MiniEventManager::payStage(engine::Node* holder, const std::function<void()
     Settings::set(kLastStagePaidKey, true);
   else
     finishCurStage();
+  refreshReward(holder);
   CollectCoinDialog* dialog = zorva::show<CollectCoinDialog>(counts, kWayFree);
   showCount(holder, 0, filledTarget, false);
   if (!dialog) {
@@ -490,6 +496,26 @@ void MiniEventManager::payStage(engine::Node* holder, const std::function<void()
     else if (done)
       done();
   });
+}
+
+void MiniEventManager::refreshReward(engine::Node* holder) {
+  engine::Node* bg = part(holder, "reward_bg");
+  MiniEvent* ev = getActiveEvent();
+  if (!bg || !ev) return;
+  // A copy: the event may be gone by the time the new icon comes in.
+  const StageReward* current = ev->getStageReward();
+  const std::string icon = current ? ev->getRewardRes() : std::string();
+  const StageReward stage = current ? *current : StageReward();
+  // The filled stage's icon bows out; the stage now current comes in with its own icon, or the
+  // old one stays when the new stage has none to show.
+  auto swap = engine::CallFunc::create([bg, stage, icon] {
+    if (!icon.empty()) showStageReward(bg, icon, &stage);
+  });
+  bg->stopAllActions();
+  bg->runAction(engine::Sequence::create(
+      engine::ScaleTo::create(0.15f, 1.2f), engine::ScaleTo::create(0.05f, 1.f), engine::DelayTime::create(0.05f),
+      engine::FadeOut::create(0.15f), swap, engine::ScaleTo::create(0, 0), engine::FadeIn::create(0),
+      engine::ScaleTo::create(0.15f, 1.2f), engine::ScaleTo::create(0.05f, 1.f)));
 }
 
 void MiniEventManager::needGetInJigsaw(int count) { Settings::set(kJigsawCollectKey, std::max(0, count)); }

@@ -185,6 +185,9 @@ class MiniEventManager : public zorva::BaseEventStore {
   // surplus.
   void payStage(engine::Node* holder, const std::function<void()>& done);
   void showCount(engine::Node* holder, int shown, int target, bool animate);
+  // The reward icon below holder, once its stage is paid: a pulse out, then the now current
+  // stage's icon and count pop in.
+  void refreshReward(engine::Node* holder);
 
   std::set<int> refused_;
 };

@@ -13,9 +13,12 @@ Picture disc(int side, Rgba colour) { return rounded(side, side, side / 2, colou
 
 }  // namespace
 
+std::vector<std::pair<std::string, Picture>> eventSheetPngs() {
+  return {{"mini_event/bg_chapter_event.png", rounded(480, 140, 40, Rgba{120, 40, 90, 230})}};
+}
+
 std::vector<std::pair<std::string, Picture>> eventPngs() {
   return {
-      {"mini_event/bg_chapter_event.png", rounded(480, 140, 40, Rgba{120, 40, 90, 230})},
       {"mini_event/img_event_reward_bg.png", disc(100, Rgba{250, 214, 120, 255})},
       {"mini_event/img_event_ad.png", rounded(560, 640, 48, Rgba{176, 60, 110, 255})},
   };

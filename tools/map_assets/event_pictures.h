@@ -11,6 +11,8 @@
 
 namespace map_assets {
 
+// The chapter map's event button, a frame of the map's sheet "res/jigsawscene".
+std::vector<std::pair<std::string, tools::Picture>> eventSheetPngs();
 // Kept as PNG.
 std::vector<std::pair<std::string, tools::Picture>> eventPngs();
 

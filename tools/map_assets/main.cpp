@@ -1,15 +1,20 @@
 // Writes the chapter map's placeholder pictures: the flying piece, the page's frame and its logo,
-// the lock and coming-soon icons, the light sweep, the reward items' icons, and the four base
-// piece outlines with their finished-look (four lighting variants) and thick layers. A piece
-// outline is a square body with round knobs: the corner shape has knobs on its right and bottom
-// sides, the edge shapes on three sides (one with its middle knob inverted into a socket), the
-// inside shape on all four. Each picture is a file of its own; the layouts are written by hand.
-// The piece reward dialog's slide is a skeleton whose pointer runs over the marks 2 to 5 and
-// back, firing "times2" .. "times5" as it passes them. The mini event's own pictures come from
-// event_pictures.cpp.
+// the lock and coming-soon icons, the coin flight's "+n" font, and the four base piece outlines
+// with their finished-look (four lighting variants) and thick layers. A piece outline is a square
+// body with round knobs: the corner shape has knobs on its right and bottom sides, the edge
+// shapes on three sides (one with its middle knob inverted into a socket), the inside shape on
+// all four.
+// The map holds two sheets while it runs: "res/jigsaw" with the pages' pictures (the piece
+// outlines under their bare names, as the pages look them up) and "res/jigsawscene" with the
+// scene's own (the arriving piece, the event button). A picture in a sheet is not kept as a file
+// of its own. The piece reward dialog's slide is a skeleton whose pointer runs over the marks 2
+// to 5 and back, firing "times2" .. "times5" as it passes them. The mini event's own pictures
+// come from event_pictures.cpp; the layouts are written by hand.
 //
 //   map_assets <assets folder>           writes the files (they are kept in the repository)
-//   map_assets --check <assets folder>   answers 1 when a kept file differs from what it would write
+//   map_assets --check <assets folder>   answers 1 when a kept file differs from what it would
+//                                        write, or a picture of a sheet is also kept as a file
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/board_assets/sheet.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
 #include "tools/map_assets/event_pictures.h"
@@ -79,19 +85,17 @@ struct Png {
   Picture pic;
 };
 
-std::vector<Png> pngs() {
+// The pages' pictures: the frame, its logo, the lock and coming-soon cards and the piece layers.
+std::vector<Png> pagePictures() {
   std::vector<Png> out = {
-      {"big_lv/img_jigsaw.png", disc(96, 96, {255, 200, 70, 255})},
       {"big_lv/frame_overlay.png", frame(650, 650, 16, {150, 100, 70, 255})},
       {"big_lv/frame_logo.png", box(120, 40, {200, 150, 90, 255})},
       {"big_lv/icon_lock.png", box(90, 110, {120, 110, 130, 255})},
       {"big_lv/icon_coming.png", disc(110, 110, {180, 160, 220, 255})},
-      // The sweep's strip and the reward icons are the shared ones of tools/ui_assets.
-      {"spine/jigsaw_slide.png", box(24, 48, {255, 90, 60, 255})},
   };
   const Rgba lights[] = {{255, 255, 255, 90}, {235, 235, 255, 90}, {255, 235, 235, 90}, {235, 255, 235, 90}};
   for (int s = 0; s < 4; ++s) {
-    const std::string base = "big_lv/puzzle_piece_" + std::to_string(s + 1);
+    const std::string base = "puzzle_piece_" + std::to_string(s + 1);
     const Shape shape = kShapes[s];
     const auto inside = [shape](double x, double y) { return pieceInside(x, y, shape.knobs, shape.socket); };
     out.push_back({base + ".png", fill(kSide, kSide, inside, {255, 255, 255, 255})});
@@ -100,6 +104,86 @@ std::vector<Png> pngs() {
     out.push_back({base + "_thick.png", fill(kSide, kSide, inside, {90, 60, 40, 255})});
   }
   return out;
+}
+
+// The scene's own pictures: the piece that pops up before it flies, and the event button.
+std::vector<Png> scenePictures() {
+  std::vector<Png> out = {{"big_lv/img_jigsaw.png", disc(96, 96, {255, 200, 70, 255})}};
+  for (auto& [path, pic] : map_assets::eventSheetPngs()) out.push_back({path, std::move(pic)});
+  return out;
+}
+
+// The "+n" of the coin flight: a bitmap font of the plus sign and the ten digits, one cell each
+// in a row, a digit a filled block and the plus a cross.
+constexpr int kGlyphWidth = 36, kGlyphHeight = 52;
+constexpr char kGlyphs[] = "+0123456789";
+constexpr int kGlyphCount = sizeof kGlyphs - 1;
+
+Picture coinGlyphs() {
+  Picture pic(kGlyphWidth * kGlyphCount, kGlyphHeight);
+  const Rgba gold{255, 226, 90, 255};
+  for (int g = 0; g < kGlyphCount; ++g)
+    for (int y = 6; y < kGlyphHeight - 6; ++y)
+      for (int x = 4; x < kGlyphWidth - 4; ++x) {
+        const bool bar = std::abs(x - kGlyphWidth / 2) < 5 || std::abs(y - kGlyphHeight / 2) < 5;
+        if (kGlyphs[g] != '+' || bar) pic.set(g * kGlyphWidth + x, y, gold);
+      }
+  return pic;
+}
+
+std::string coinFont() {
+  const std::string w = std::to_string(kGlyphWidth), h = std::to_string(kGlyphHeight);
+  std::string fnt = "info face=\"coin_increse_font\" size=" + h + "\ncommon lineHeight=" + h + " base=" +
+                    std::to_string(kGlyphHeight - 6) + " scaleW=" + std::to_string(kGlyphWidth * kGlyphCount) +
+                    " scaleH=" + h + " pages=1\npage id=0 file=\"coin_increse_font.png\"\nchars count=" +
+                    std::to_string(kGlyphCount) + "\n";
+  for (int g = 0; g < kGlyphCount; ++g)
+    fnt += "char id=" + std::to_string(static_cast<int>(kGlyphs[g])) + " x=" + std::to_string(g * kGlyphWidth) +
+           " y=0 width=" + w + " height=" + h + " xoffset=0 yoffset=0 xadvance=" + std::to_string(kGlyphWidth - 2) +
+           " page=0\n";
+  return fnt;
+}
+
+// Kept as files of their own.
+std::vector<Png> loosePictures() {
+  // The sweep's strip and the reward icons are the shared ones of tools/ui_assets.
+  std::vector<Png> out = {{"spine/jigsaw_slide.png", box(24, 48, {255, 90, 60, 255})},
+                          {"fonts/coin_increse_font.png", coinGlyphs()}};
+  for (auto& [path, pic] : map_assets::eventPngs()) out.push_back({path, std::move(pic)});
+  return out;
+}
+
+// A sheet of the pictures as they are: the board's packer places them, and each is copied in.
+bool keepSheet(const tools::GeneratorArgs& args, const std::string& name, const std::vector<Png>& pictures) {
+  std::vector<board_art::Frame> frames;
+  for (const Png& p : pictures) frames.push_back({p.path, p.pic.width, p.pic.height, board_art::Shape::Box, {}});
+  const board_art::Sheet sheet = board_art::pack(frames);
+  Picture pic(sheet.width, sheet.height);
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const Picture& from = pictures[i].pic;
+    for (int y = 0; y < from.height; ++y)
+      std::copy_n(&from.pixels[static_cast<size_t>(y) * from.width * 4], static_cast<size_t>(from.width) * 4,
+                  &pic.pixels[(static_cast<size_t>(frames[i].y + y) * pic.width + frames[i].x) * 4]);
+  }
+  const std::string text = board_art::plist(frames, sheet, name.substr(name.find_last_of('/') + 1) + ".png");
+  const std::string base = args.root + name;
+  bool ok = args.check ? tools::sameText(base + ".plist", text) && tools::samePng(base + ".png", pic)
+                       : tools::writeText(base + ".plist", text) && tools::writePng(base + ".png", pic);
+  // One place per picture: a frame's old file (the piece outlines lived in big_lv/) must be gone.
+  for (const Png& p : pictures)
+    for (const std::string& old : {p.path, "big_lv/" + p.path}) {
+      const std::string path = args.root + old;
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(path, ec)) continue;
+      if (args.check) {
+        std::fprintf(stderr, "map_assets: %s is in the sheet %s and must not be kept as a file\n", old.c_str(),
+                     name.c_str());
+        ok = false;
+      } else {
+        std::filesystem::remove(path, ec);
+      }
+    }
+  return ok;
 }
 
 // The slide: 2.4 s of pointer going from mark 2 to mark 5 and back, one mark every 0.3 s.
@@ -153,10 +237,9 @@ pointer
 int main(int argc, char** argv) {
   tools::GeneratorArgs args;
   if (!tools::parseGeneratorArgs(argc, argv, args)) return 2;
-  bool ok = true;
-  std::vector<Png> all = pngs();
-  for (auto& [path, pic] : map_assets::eventPngs()) all.push_back({path, std::move(pic)});
-  for (const Png& p : all) {
+  bool ok = keepSheet(args, "res/jigsaw", pagePictures());
+  ok = keepSheet(args, "res/jigsawscene", scenePictures()) && ok;
+  for (const Png& p : loosePictures()) {
     const std::string path = args.root + p.path;
     if (!args.check) {
       std::error_code ec;
@@ -164,8 +247,10 @@ int main(int argc, char** argv) {
     }
     ok = (args.check ? tools::samePng(path, p.pic) : tools::writePng(path, p.pic)) && ok;
   }
+  const std::string font = coinFont();
   for (const auto& [name, text] : {std::pair<const char*, const char*>{"spine/jigsaw_slide.json", kSlideJson},
-                                   {"spine/jigsaw_slide.atlas", kSlideAtlas}}) {
+                                   {"spine/jigsaw_slide.atlas", kSlideAtlas},
+                                   {"fonts/coin_increse_font.fnt", font.c_str()}}) {
     const std::string path = args.root + name;
     ok = (args.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }

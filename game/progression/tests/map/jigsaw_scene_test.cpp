@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/render/progress_timer.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "engine/text/label.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/layout/placement.h"
@@ -222,6 +223,26 @@ TEST_F(PieceTest, ThePieceIsPaidAtOnceAndTheDialogClosedPaysNothingMore) {
   map->showJigsawAnim(0);
   EXPECT_FALSE(map->sequenceRunning());
   EXPECT_EQ(storedCoins(), coins + 50);
+}
+
+// While it runs the map finds every picture of the sequence in its sheets (the pages', its own,
+// the tutorial's hand) or in the files beside them; leaving lets its own sheets go.
+TEST_F(PieceTest, EveryPictureOfTheSequenceIsFoundAndTheSheetsGoWithTheMap) {
+  signInDue = true;  // the coins fly straight to the counter
+  JigsawScene* map = arrive();
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(h.runUntil([&] { return !map->sequenceRunning(); }, 8));
+  h.advance(3);
+  for (const char* missing : {"[SpriteFrameCache]", "[TextureCache]", "not loaded", "[Jigsaw]", "bitmap font not found"})
+    EXPECT_FALSE(engine::logcap::contains(missing)) << missing;
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  for (const char* frame : {"big_lv/frame_overlay.png", "puzzle_piece_4_thick.png", "big_lv/img_jigsaw.png",
+                            "mini_event/bg_chapter_event.png", "tutorial/finger4.png"})
+    EXPECT_NE(cache->getSpriteFrameByName(frame), nullptr) << frame;
+  h.runScene(engine::Scene::create());
+  h.step(2);
+  EXPECT_EQ(cache->getSpriteFrameByName("puzzle_piece_1.png"), nullptr);
+  EXPECT_EQ(cache->getSpriteFrameByName("big_lv/img_jigsaw.png"), nullptr);
 }
 
 TEST_F(PieceTest, TheVideoPaysTheMultiplierOnceAndOnlyForItsOwnRequest) {

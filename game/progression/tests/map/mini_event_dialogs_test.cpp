@@ -9,6 +9,10 @@
 #include <string>
 
 #include "engine/render/progress_timer.h"
+#include "engine/render/sprite_frame.h"
+#include "engine/render/sprite_frame_cache.h"
+#include "engine/render/texture_cache.h"
+#include "engine/scene/director.h"
 #include "engine/text/label.h"
 #include "engine/text/rich_text.h"
 #include "framework/services/events/event_assets.h"
@@ -255,6 +259,8 @@ TEST_F(EventDialogTest, TheLastStageCollectedOnTheMapEndsTheEventWithItsFinishTh
   ASSERT_NE(button, nullptr);
   MiniEventManager::shared()->needGetInJigsaw(4);
   map->showMiniEventCollect(0);
+  // The tiles fly to the event's button before they are counted in.
+  h.advance(1.5f);
   auto* reward = find<CollectCoinDialog>();
   ASSERT_NE(reward, nullptr);
   // The finish waits for the stage's reward to be claimed.
@@ -274,6 +280,79 @@ TEST_F(EventDialogTest, TheLastStageCollectedOnTheMapEndsTheEventWithItsFinishTh
   EXPECT_EQ(prompts, std::vector<std::string>{"sign_in"});
   // Shown once: a later collection of the ended event opens no second finish.
   EXPECT_FALSE(event()->shouldShowEventFinish());
+}
+
+TEST_F(EventDialogTest, TheCollectedTilesFlyToTheEventButtonAndCountOnce) {
+  makeEvent(json::array({event_fixture::stage(1, 10, 50)}));
+  event()->start();
+  JigsawScene* map = openMap();
+  ASSERT_NE(map, nullptr);
+  engine::Node* button = part(map, "mini_event_state");
+  ASSERT_NE(button, nullptr);
+  MiniEventManager* m = MiniEventManager::shared();
+  m->needGetInJigsaw(4);
+  map->showMiniEventCollect(0.5f);
+  // A second start while the tiles fly (the coins and the world's end both start one) adds none.
+  map->showMiniEventCollect(0.5f);
+  engine::Node* flying = map->getChildByName("mini_event_collect");
+  ASSERT_NE(flying, nullptr);
+  auto* count = dynamic_cast<engine::Label*>(flying->getChildren().empty() ? nullptr : flying->getChildren().front());
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->getString(), "4");
+  EXPECT_TRUE(map->sequenceRunning());
+  // Until the tiles arrive nothing is counted, and they stay stored for a map opened after a kill.
+  h.advance(1.5f);
+  EXPECT_EQ(m->getCurCollectCount(), 0);
+  EXPECT_EQ(m->getInJigsawCount(), 4);
+  EXPECT_EQ(labelText(button, "label_event_progress"), "0/10");
+  h.advance(0.2f);
+  EXPECT_LT(h.worldCenter(flying).distance(h.worldCenter(button)), 1.f);
+  EXPECT_EQ(m->getCurCollectCount(), 4);
+  EXPECT_EQ(m->getInJigsawCount(), 0);
+  EXPECT_FALSE(map->sequenceRunning());
+  h.advance(1);
+  EXPECT_EQ(map->getChildByName("mini_event_collect"), nullptr);
+  EXPECT_EQ(labelText(button, "label_event_progress"), "4/10");
+  EXPECT_EQ(m->getCurCollectCount(), 4);
+}
+
+TEST_F(EventDialogTest, APaidStageBringsTheNextStagesIconIntoTheEventButton) {
+  // Two icons told apart by their place in one texture.
+  engine::Texture2D* texture = engine::Director::getInstance()->getTextureCache()->addImage("mini_event/img_event_ad.png");
+  ASSERT_NE(texture, nullptr);
+  const engine::Rect coinsRect(0, 0, 20, 20), giftRect(20, 0, 30, 30);
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  cache->addSpriteFrame(engine::SpriteFrame::create(texture, coinsRect), "mini_event/img_event_bonus_coins.png");
+  cache->addSpriteFrame(engine::SpriteFrame::create(texture, giftRect), "mini_event/img_event_bonus_gift.png");
+  makeEvent(json::array({event_fixture::stage(1, 4, 50), event_fixture::stage(2, 10, 80, 2)}));
+  event()->start();
+  JigsawScene* map = openMap();
+  ASSERT_NE(map, nullptr);
+  engine::Node* button = part(map, "mini_event_state");
+  ASSERT_NE(button, nullptr);
+  auto* icon = part<engine::Sprite>(button, "reward");
+  engine::Node* bg = part(button, "reward_bg");
+  ASSERT_TRUE(icon && bg);
+  EXPECT_EQ(icon->getTextureRect().size.width, coinsRect.size.width);
+  EXPECT_EQ(labelText(button, "reward_count"), "50");
+  MiniEventManager::shared()->needGetInJigsaw(5);
+  map->showMiniEventCollect(0);
+  h.advance(1.5f);
+  auto* reward = find<CollectCoinDialog>();
+  ASSERT_NE(reward, nullptr);
+  EXPECT_EQ(MiniEventManager::shared()->getCurStage(), 2);
+  EXPECT_EQ(labelText(button, "label_event_progress"), "0/4");
+  // The filled stage's icon bows out and the next stage's comes in, whole and opaque.
+  h.advance(1);
+  EXPECT_EQ(icon->getTextureRect().size.width, giftRect.size.width);
+  EXPECT_EQ(labelText(button, "reward_count"), "80");
+  EXPECT_FLOAT_EQ(bg->getScale(), 1.f);
+  EXPECT_EQ(bg->getOpacity(), 255);
+  h.tap(h.worldCenter(reward->getClaimButton()));
+  h.advance(1);
+  EXPECT_EQ(labelText(button, "label_event_progress"), "1/10");
+  cache->removeSpriteFrameByName("mini_event/img_event_bonus_coins.png");
+  cache->removeSpriteFrameByName("mini_event/img_event_bonus_gift.png");
 }
 
 TEST_F(EventDialogTest, AFinishThatCannotBeShownStillEndsTheEvent) {
