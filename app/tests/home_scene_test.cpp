@@ -155,6 +155,17 @@ class HomeSceneTest : public ::testing::Test {
     ASSERT_FALSE(buttons.empty());
     h().tapNode(buttons.back());
   }
+  // A new home scene replaces the running one, as another scene going home does; answers it once
+  // it runs.
+  SplashScene* comeBackHome() {
+    auto* again = new SplashScene();
+    EXPECT_TRUE(again->init(static_cast<zorva::SceneState*>(nullptr)));
+    again->autorelease();
+    engine::Director::getInstance()->replaceScene(again);
+    h().step(2);
+    EXPECT_EQ(home(), again);
+    return home();
+  }
   Puzzle* boardLevel() const {
     GameScene* scene = GameScene::getCurrent();
     return scene ? scene->getPuzzle() : nullptr;
@@ -301,12 +312,8 @@ TEST_F(HomeSceneTest, ComingBackInTheSameProcessShowsTheContentAtOnceInItsFinalP
   const engine::Vec2 opened = firstLogo->getPosition();
   const int requests = notificationRequests();
 
-  auto* again = new SplashScene();
-  ASSERT_TRUE(again->init(static_cast<zorva::SceneState*>(nullptr)));
-  again->autorelease();
-  engine::Director::getInstance()->replaceScene(again);
-  h().step(2);
-  ASSERT_EQ(home(), again);
+  SplashScene* again = comeBackHome();
+  ASSERT_NE(again, nullptr);
   ASSERT_NE(again->getContentNode(), nullptr) << "no loading, no consent, no start step";
   EXPECT_EQ(h().find("load_wording"), nullptr);
   engine::Node* logo = zorva::findChildById(again, "logo");
@@ -380,12 +387,8 @@ TEST_F(HomeSceneTest, TheEventListIsAskedForOnceAStartAndItsPackageBecomesTheEve
   EXPECT_EQ(MiniEventManager::shared()->getActiveEvent()->getId(), kSampleId);
   EXPECT_EQ(activityRequests(), 1);
 
-  auto* again = new SplashScene();
-  ASSERT_TRUE(again->init(static_cast<zorva::SceneState*>(nullptr)));
-  again->autorelease();
-  engine::Director::getInstance()->replaceScene(again);
+  ASSERT_NE(comeBackHome(), nullptr);
   h().advance(2);
-  ASSERT_EQ(home(), again);
   EXPECT_EQ(activityRequests(), 1) << "a return home asks no more";
 }
 
