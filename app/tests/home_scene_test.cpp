@@ -360,12 +360,14 @@ TEST_F(HomeSceneTest, TheSettingsButtonOpensTheSettingsWhoseBackKeyStopsThere) {
 // the process does not ask again.
 TEST_F(HomeSceneTest, TheEventListIsAskedForOnceAStartAndItsPackageBecomesTheEvent) {
   constexpr int kSampleId = 900;
-  const engine::Data zip = engine::FileSystem::getInstance()->readData(engine::test::assetsDir() + "/events/sample_event.zip");
+  const engine::Data zip =
+      engine::FileSystem::getInstance()->readData(engine::test::assetsDir() + "events/sample_event.zip");
   ASSERT_FALSE(zip.isNull()) << "the kept package is missing";
   h().http().onFile("/pkg/sample_event.zip", zip);
-  const std::string list = nlohmann::json{{"activities", {{{"enable", 1}, {"id", kSampleId}, {"name", "sample"},
-                                                           {"resource", h().http().baseUrl() + "/pkg/sample_event.zip"}}}}}
-                               .dump();
+  const nlohmann::json entry = {
+      {"enable", 1}, {"id", kSampleId}, {"name", "sample"},
+      {"resource", h().http().baseUrl() + "/pkg/sample_event.zip"}};
+  const std::string list = nlohmann::json{{"activities", {entry}}}.dump();
   h().http().on("GET", "/api/activity", [list](const auto&) { return engine::test::Reply(200, list); });
   // The loopback server's package address is plain http.
   pointApiAt(h().http().baseUrl() + "/api/", true);
@@ -410,8 +412,8 @@ class EventPopupTest : public HomeSceneTest, public ::testing::WithParamInterfac
   static constexpr int kEventId = 7;
   // Two stages of 10 and 20 event tiles, in the first worlds.
   static void readyEvent(int state, bool allCollected, bool finishShown) {
-    event_fixture::readyPackage(
-        kEventId, event_fixture::config(nlohmann::json::array({event_fixture::stage(1, 10, 50), event_fixture::stage(2, 20, 80)})));
+    const auto stages = nlohmann::json::array({event_fixture::stage(1, 10, 50), event_fixture::stage(2, 20, 80)});
+    event_fixture::readyPackage(kEventId, event_fixture::config(stages));
     MiniEvent* event = MiniEventManager::shared()->getActiveEvent();
     ASSERT_NE(event, nullptr);
     event->setState(state);
@@ -434,7 +436,8 @@ TEST_P(EventPopupTest, TheHomeContentOpensTheDuePopup) {
   const bool welcome = std::string(c.popup) == "welcome", finish = std::string(c.popup) == "finish";
   EXPECT_EQ(home()->isScheduled("show_mini_event_open"), welcome);
   EXPECT_EQ(home()->isScheduled("show_mini_event_close"), finish);
-  EXPECT_EQ(popup<zorva::ShallowTouches>() != nullptr, welcome || finish) << "the shield holds the touches while it waits";
+  EXPECT_EQ(popup<zorva::ShallowTouches>() != nullptr, welcome || finish)
+      << "the shield holds the touches while it waits";
   h().advance(0.4f);
   EXPECT_EQ(popup<MiniEventOpenDialog>(), nullptr);
   EXPECT_EQ(popup<MiniEventDoneDialog>(), nullptr);

@@ -4,9 +4,10 @@
 // package ("sample": our kept assets/events/sample_event.zip). The game's home scene asks for the
 // list once a start, as on a phone, and the event asset manager downloads and unpacks the
 // package; the board run, which has no home scene, asks in its place. From there the game runs
-// the event itself: the chapter map starts it with its welcome, boards carry event tiles, the level results
-// fly the collected tiles to the event's counter, each filled stage pays through its dialog and
-// the last one brings the finish. The bot answers the event's dialogs by their buttons.
+// the event itself: the home content or the chapter map starts it with its welcome, boards carry
+// event tiles, the level results fly the collected tiles to the event's counter, each filled
+// stage pays through its dialog and the last one brings the finish. The bot answers the event's
+// dialogs by their buttons.
 //
 // Each change of the event's progress prints an "event:" line and writes a journal "event" line
 // {stage, collected, target, reward: the stage's items, state: the event's state (0 not started,

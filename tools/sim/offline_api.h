@@ -4,7 +4,7 @@
 // and the benchmarks take a closed port, so each request fails at once, as without a
 // connection; tests take their loopback server). Call after the search paths are set and before
 // the game launches. With `loopbackPackages`, the deployment also lets downloads use plain http
-// to this machine (a sim's own package server).
+// to this machine (a loopback package server).
 #include <cstdint>
 #include <string>
 
