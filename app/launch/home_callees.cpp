@@ -13,6 +13,7 @@
 #include "game/modes/tutorial_scene.h"
 #include "game/play/puzzle.h"
 #include "game/progression/jigsaw_scene.h"
+#include "game/progression/mini_event_dialogs.h"
 
 namespace home {
 
@@ -47,5 +48,11 @@ zorva::DialogBase* showFlipOffer() { return zorva::show<FlipEnterDialog>(); }
 
 // The flip scene comes in only once its level has loaded; null when it did not.
 engine::Scene* enterFlipGame(Puzzle* level) { return FlipGameScene::start(level); }
+
+zorva::DialogBase* showMiniEventWelcome() {
+  MiniEventOpenDialog* dialog = zorva::show<MiniEventOpenDialog>();
+  if (!dialog) engine::log("[Home] the mini event's welcome could not be shown");
+  return dialog;
+}
 
 }  // namespace home

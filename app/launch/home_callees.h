@@ -1,8 +1,9 @@
 #pragma once
 // The screens the home scene opens that belong to other modules: the consent, update, exit and
-// settings popups, the tutorial levels' lessons, the chapter map and the memory-flip mode. Each
-// answers what it opened, or null when it could not be opened (the screens not in this build say
-// so in one "[Home]" line), so the home scene can go on without it. GL thread.
+// settings popups, the tutorial levels' lessons, the chapter map, the memory-flip mode and the
+// mini event's welcome. Each answers what it opened, or null when it could not be opened (the
+// screens not in this build say so in one "[Home]" line), so the home scene can go on without
+// it. GL thread.
 #include <functional>
 
 namespace engine {
@@ -31,5 +32,8 @@ engine::Scene* enterChapterMap();
 // The memory-flip offer for the current level on the running scene, and the flip mode itself.
 zorva::DialogBase* showFlipOffer();
 engine::Scene* enterFlipGame(Puzzle* level);
+// The mini event's welcome as the event starts (no close button: the way on is to play), on the
+// running scene.
+zorva::DialogBase* showMiniEventWelcome();
 
 }  // namespace home

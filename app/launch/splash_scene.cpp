@@ -13,6 +13,7 @@
 #include "engine/text/label.h"
 #include "engine/scene/director.h"
 #include "engine/render/sprite.h"
+#include "framework/services/events/event_assets.h"
 #include "framework/services/i18n/localization.h"
 #include "framework/services/util/nodes.h"
 #include "framework/services/util/screen.h"
@@ -34,6 +35,7 @@
 #include "game/play/world_data.h"
 #include "game/progression/big_picture_boxes.h"
 #include "game/progression/coin_manager.h"
+#include "game/progression/mini_event.h"
 #include "game/social/ad_manager.h"
 #include "game/social/deeplink_helper.h"
 #include "platform/ab_testing_manager.h"
@@ -83,6 +85,8 @@ void SplashScene::resetResourceLoaded() { gResourceLoaded = false; }
 bool SplashScene::init(zorva::SceneState* state) {
   if (!BaseScene::init(state)) return false;
   setName("SplashScene");
+  // An event whose time ran out while the game was away must not greet or finish on this screen.
+  MiniEventManager::shared()->checkActiveEventTimeUp();
   setContent("splash_bg");
   if (gResourceLoaded)
     showContentAnimated(false);
@@ -125,9 +129,14 @@ void SplashScene::onKeyReleased(engine::KeyCode key, engine::Event*) {
 
 void SplashScene::loadRes() {
   showLoading();
+  // The manager reads its index of kept packages now, so the events they hold are there before
+  // the server's list comes.
+  zorva::EventAssetManager::shared();
   UserData::shared()->sync([](bool) {
-    // Whatever the sync answered: these checks need only the account it made sure of.
+    // Whatever the sync answered: these checks need only the account it made sure of. The event
+    // list is asked for here only, once a process: later home scenes skip the loading.
     zorva::UpdateChecker::startCheck();
+    zorva::EventAssetManager::shared()->checkUpdate();
     zorva::ABTestingManager::shared()->preloadTests(UserData::shared()->getCurrentPuzzleIndex());
   });
   loadedTextures_ = 0;
@@ -321,8 +330,35 @@ void SplashScene::initMenus() {
   entry->runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), engine::FadeIn::create(0.1f)));
 }
 
-// One popup per content build at most. The mini-event popups come with the mini events.
+// One popup per content build at most, the first that is due. Each waits half a second behind a
+// touch shield, so the content's first taps cannot slip under the popup as it comes.
 void SplashScene::showPopups() {
+  MiniEvent* event = MiniEventManager::shared()->getActiveEvent();
+  if (event && event->shouldShowEventWelcome()) {
+    auto* shield = zorva::make<zorva::ShallowTouches>(this);
+    scheduleOnce(
+        [shield](float) {
+          // The event is looked up again: it may have been dropped while the popup waited.
+          if (MiniEvent* due = MiniEventManager::shared()->getActiveEvent()) {
+            due->start();
+            home::showMiniEventWelcome();
+          }
+          if (shield) shield->removeFromParent();
+        },
+        0.5f, "show_mini_event_open");
+    return;
+  }
+  if (event && event->shouldShowEventFinish()) {
+    auto* shield = zorva::make<zorva::ShallowTouches>(this);
+    scheduleOnce(
+        [shield](float) {
+          // Marks the finish shown and ends the event, also when no scene can take the dialog.
+          MiniEventManager::shared()->showEventFinish(0);
+          if (shield) shield->removeFromParent();
+        },
+        0.5f, "show_mini_event_close");
+    return;
+  }
   if (!AttRewardDialog::isReady()) return;
   auto* shield = zorva::make<zorva::ShallowTouches>(this);
   scheduleOnce(

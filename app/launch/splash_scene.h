@@ -3,7 +3,8 @@
 // of a process loads the shared sheets in the background, fills the node pools, syncs the
 // player's data and asks for consent before it starts; later ones show the home content at once.
 // The content is the stage card, the play button (whose route leads into the current level) and
-// the settings button. GL thread only.
+// the settings button; as it is built, a running mini event's welcome or finish may follow. The
+// first home scene of a process also asks for the server's event list. GL thread only.
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 // The home scene from the entry point: the first launch through loading and consent into the
 // lesson, a later launch into the content, a return within the process, the back key, the
-// account change, and where the play button leads.
+// account change, where the play button leads, and the mini event's list and popups.
 #include "app/launch/splash_scene.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +24,10 @@
 #include "engine/test/harness.h"
 #include "engine/test/source_dir.h"
 #include "engine/text/label.h"
+#include "framework/services/events/event_assets.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/ui/button/flat_button.h"
+#include "framework/ui/dialog/touch_shield.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/pool/node_pool.h"
 #include "framework/ui/update/update_checker.h"
@@ -45,6 +47,9 @@
 #include "game/progression/big_picture_boxes.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
+#include "game/progression/mini_event.h"
+#include "game/progression/mini_event_dialogs.h"
+#include "game/progression/tests/event_package_fixture.h"
 #include "game/social/deeplink_helper.h"
 #include "host/desktop_env.h"
 #include "host/desktop_java_side.h"
@@ -149,6 +154,17 @@ class HomeSceneTest : public ::testing::Test {
         h().findAll([](engine::Node* n) { return dynamic_cast<zorva::FlatButton*>(n) != nullptr; }, offer);
     ASSERT_FALSE(buttons.empty());
     h().tapNode(buttons.back());
+  }
+  // A new home scene replaces the running one, as another scene going home does; answers it once
+  // it runs.
+  SplashScene* comeBackHome() {
+    auto* again = new SplashScene();
+    EXPECT_TRUE(again->init(static_cast<zorva::SceneState*>(nullptr)));
+    again->autorelease();
+    engine::Director::getInstance()->replaceScene(again);
+    h().step(2);
+    EXPECT_EQ(home(), again);
+    return home();
   }
   Puzzle* boardLevel() const {
     GameScene* scene = GameScene::getCurrent();
@@ -296,12 +312,8 @@ TEST_F(HomeSceneTest, ComingBackInTheSameProcessShowsTheContentAtOnceInItsFinalP
   const engine::Vec2 opened = firstLogo->getPosition();
   const int requests = notificationRequests();
 
-  auto* again = new SplashScene();
-  ASSERT_TRUE(again->init(static_cast<zorva::SceneState*>(nullptr)));
-  again->autorelease();
-  engine::Director::getInstance()->replaceScene(again);
-  h().step(2);
-  ASSERT_EQ(home(), again);
+  SplashScene* again = comeBackHome();
+  ASSERT_NE(again, nullptr);
   ASSERT_NE(again->getContentNode(), nullptr) << "no loading, no consent, no start step";
   EXPECT_EQ(h().find("load_wording"), nullptr);
   engine::Node* logo = zorva::findChildById(again, "logo");
@@ -341,6 +353,140 @@ TEST_F(HomeSceneTest, TheSettingsButtonOpensTheSettingsWhoseBackKeyStopsThere) {
   h().advance(1);
   EXPECT_EQ(popup<BackConfirmDialog>(), nullptr) << "the key belongs to the popup, not to the scene";
   EXPECT_NE(home(), nullptr);
+}
+
+// The server lists our sample package; the first home scene of the process asks for the list
+// while it loads, and the package it names becomes the running event. A home scene made later in
+// the process does not ask again.
+TEST_F(HomeSceneTest, TheEventListIsAskedForOnceAStartAndItsPackageBecomesTheEvent) {
+  constexpr int kSampleId = 900;
+  const engine::Data zip =
+      engine::FileSystem::getInstance()->readData(engine::test::assetsDir() + "events/sample_event.zip");
+  ASSERT_FALSE(zip.isNull()) << "the kept package is missing";
+  h().http().onFile("/pkg/sample_event.zip", zip);
+  const nlohmann::json entry = {
+      {"enable", 1}, {"id", kSampleId}, {"name", "sample"},
+      {"resource", h().http().baseUrl() + "/pkg/sample_event.zip"}};
+  const std::string list = nlohmann::json{{"activities", {entry}}}.dump();
+  h().http().on("GET", "/api/activity", [list](const auto&) { return engine::test::Reply(200, list); });
+  // The loopback server's package address is plain http.
+  pointApiAt(h().http().baseUrl() + "/api/", true);
+  auto activityRequests = [this] {
+    int n = 0;
+    for (const engine::test::Request& r : h().http().requests()) n += r.path() == "/api/activity";
+    return n;
+  };
+
+  // Frames wait for the download and the unpacking, which run on other threads.
+  h().addBackgroundProbe("packages", [] {
+    for (zorva::EventAsset* a : zorva::EventAssetManager::shared()->list())
+      if (a->st == zorva::EventAsset::kDownloading) return true;
+    return false;
+  });
+  launchToContent();
+  ASSERT_TRUE(h().runUntil([] { return MiniEventManager::shared()->getActiveEvent() != nullptr; }, 30))
+      << "the package arrives and the event becomes active";
+  EXPECT_EQ(MiniEventManager::shared()->getActiveEvent()->getId(), kSampleId);
+  EXPECT_EQ(activityRequests(), 1);
+
+  ASSERT_NE(comeBackHome(), nullptr);
+  h().advance(2);
+  EXPECT_EQ(activityRequests(), 1) << "a return home asks no more";
+}
+
+// What the home content opens for a mini event as it is built: the first that is due of the
+// welcome and the finish, half a second later behind a touch shield, one popup per build.
+struct EventPopupCase {
+  const char* name;
+  bool event;          // a ready package holds a running event
+  int state;           // the event's state before the launch (0 not started, 1 ongoing)
+  bool allCollected;   // every stage's target is collected
+  bool finishShown;    // the finish was shown before
+  const char* popup;   // "welcome", "finish" or "" for none
+  int stateAfter;      // the event's state once the popup is up
+};
+void PrintTo(const EventPopupCase& c, std::ostream* os) { *os << c.name; }
+
+class EventPopupTest : public HomeSceneTest, public ::testing::WithParamInterface<EventPopupCase> {
+ protected:
+  static constexpr int kEventId = 7;
+  // Two stages of 10 and 20 event tiles, in the first worlds.
+  static void readyEvent(int state, bool allCollected, bool finishShown) {
+    const auto stages = nlohmann::json::array({event_fixture::stage(1, 10, 50), event_fixture::stage(2, 20, 80)});
+    event_fixture::readyPackage(kEventId, event_fixture::config(stages));
+    MiniEvent* event = MiniEventManager::shared()->getActiveEvent();
+    ASSERT_NE(event, nullptr);
+    event->setState(state);
+    Settings::set(Settings::kMiniEventStage, allCollected ? 2 : 1);
+    Settings::set(Settings::kMiniEventCurCollectCount, allCollected ? 20 : 3);
+    Settings::set(Settings::kMiniEventHasShowFinish, finishShown);
+  }
+  template <class T>
+  int count() {
+    return static_cast<int>(h().findAll([](engine::Node* n) { return dynamic_cast<T*>(n) != nullptr; }).size());
+  }
+};
+
+TEST_P(EventPopupTest, TheHomeContentOpensTheDuePopup) {
+  const EventPopupCase& c = GetParam();
+  if (c.event) readyEvent(c.state, c.allCollected, c.finishShown);
+  returningPlayer();
+  launch();
+  ASSERT_TRUE(h().runUntil([this] { return home() && home()->getContentNode(); }, 6));
+  const bool welcome = std::string(c.popup) == "welcome", finish = std::string(c.popup) == "finish";
+  EXPECT_EQ(home()->isScheduled("show_mini_event_open"), welcome);
+  EXPECT_EQ(home()->isScheduled("show_mini_event_close"), finish);
+  EXPECT_EQ(popup<zorva::ShallowTouches>() != nullptr, welcome || finish)
+      << "the shield holds the touches while it waits";
+  h().advance(0.4f);
+  EXPECT_EQ(popup<MiniEventOpenDialog>(), nullptr);
+  EXPECT_EQ(popup<MiniEventDoneDialog>(), nullptr);
+
+  h().advance(0.2f);
+  EXPECT_EQ(popup<zorva::ShallowTouches>(), nullptr);
+  engine::Node* shown = welcome  ? static_cast<engine::Node*>(popup<MiniEventOpenDialog>())
+                        : finish ? static_cast<engine::Node*>(popup<MiniEventDoneDialog>())
+                                 : nullptr;
+  if (*c.popup) {
+    ASSERT_NE(shown, nullptr) << c.popup;
+    EXPECT_EQ(shown->getLocalZOrder(), 500);
+  }
+  h().advance(2);
+  EXPECT_EQ(count<MiniEventOpenDialog>(), welcome ? 1 : 0);
+  EXPECT_EQ(count<MiniEventDoneDialog>(), finish ? 1 : 0);
+  if (!c.event) return;
+  MiniEvent* event = MiniEventManager::shared()->getActiveEvent();
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->getState(), c.stateAfter);
+  if (welcome) {
+    EXPECT_EQ(MiniEventManager::shared()->getCurStage(), 1) << "the welcome starts the event from its first stage";
+    EXPECT_EQ(MiniEventManager::shared()->getCurCollectCount(), 0);
+  }
+  EXPECT_EQ(Settings::getBool(Settings::kMiniEventHasShowFinish, false), finish || c.finishShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, EventPopupTest,
+    ::testing::Values(EventPopupCase{"WelcomeDue", true, 0, false, false, "welcome", 1},
+                      // A new event's welcome comes before an old count that looks finished.
+                      EventPopupCase{"WelcomeBeforeFinish", true, 0, true, false, "welcome", 1},
+                      EventPopupCase{"FinishDue", true, 1, true, false, "finish", 2},
+                      EventPopupCase{"FinishShownBefore", true, 1, true, true, "", 1},
+                      EventPopupCase{"Ongoing", true, 1, false, false, "", 1},
+                      EventPopupCase{"NoEvent", false, 0, false, false, "", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An event whose end passed while the game was away is ended and its package dropped as the home
+// scene opens, so nothing of it greets the player.
+TEST_F(HomeSceneTest, AnEventWhoseTimeIsUpIsDroppedAsTheHomeSceneOpens) {
+  nlohmann::json config = event_fixture::config(nlohmann::json::array({event_fixture::stage(1, 10, 50)}));
+  config["end"] = "2023-02-01 00:00";
+  event_fixture::readyPackage(7, config);
+  ASSERT_NE(zorva::EventAssetManager::shared()->findAssetById(7), nullptr);
+  launchToContent();
+  EXPECT_EQ(zorva::EventAssetManager::shared()->findAssetById(7), nullptr);
+  h().advance(1);
+  EXPECT_EQ(popup<MiniEventOpenDialog>(), nullptr);
 }
 
 struct RouteCase {

@@ -475,10 +475,11 @@ int runBoardLevels(const std::string& assets, const BoardRunOptions& opt) {
       journal.write(ev, std::move(body));
     });
   // The event's package is downloaded and the event made before the first level, as a start
-  // meets it, so the objects it keeps are there before the first count.
+  // meets it, so the objects it keeps are there before the first count. No home scene asks for
+  // the list here, so the run does.
   if (!opt.event.empty() &&
       !(eventbot::begin(opt.event, assets, [&journal](const char* ev, json body) { journal.write(ev, std::move(body)); }) &&
-        eventbot::waitUntilReady([&sim] { sim.frame(); }, 60))) {
+        eventbot::askForList() && eventbot::waitUntilReady([&sim] { sim.frame(); }, 60))) {
     eventbot::end();
     engine::Director::destroyInstance();
     std::filesystem::remove_all(folder, ec);

@@ -158,7 +158,11 @@ bool begin(const std::string& package, const std::string& assets, Journal journa
   std::printf("event: the activity list names event %d at %s (%s)\n", eventsim::kEventId,
               s->server->packageUrl().c_str(), s->package.c_str());
   state() = std::move(s);
-  // What the home scene asks once a start: the sim stands in for it in the runs that skip it.
+  return true;
+}
+
+bool askForList() {
+  if (!state()) return false;
   zorva::EventAssetManager::shared()->checkUpdate();
   return true;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/test/http_server.h"
 #include "framework/services/config/deployment.h"
+#include "tools/sim/offline_api.h"
 
 namespace eventsim {
 
@@ -36,6 +37,7 @@ EventServer::EventServer(const std::string& zipPath) : impl_(std::make_unique<Im
   impl_->previous = zorva::deployment();
   zorva::deployment().baseUrl = http.baseUrl() + "/api/";
   zorva::deployment().allowLoopbackHttp = true;
+  pointApiAt(zorva::deployment().baseUrl, true);
 }
 
 EventServer::~EventServer() {

@@ -2,7 +2,8 @@
 // game-sim --event's own server on 127.0.0.1: it answers the game's activity list with one
 // enabled event naming a package address of its own, and serves the package's bytes there. While
 // it runs the game's API points at it (other API requests find nothing, as without the server)
-// and plain http to the loopback host is allowed for the package.
+// and plain http to the loopback host is allowed for the package: in the deployment the game
+// holds now, and in the deployment file a launch after it reads.
 #include <memory>
 #include <string>
 

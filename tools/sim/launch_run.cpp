@@ -48,6 +48,13 @@ class LaunchRun {
     engine::glue::GlueConfig config;
     config.frameSize = opt_.frame;
     config.entryPoint = [] { engine_android_main(nullptr); };
+    // The event's server is up before the launch: the home scene asks for its list while it
+    // loads. Its lines reach the journal once the bot below is there.
+    if (!opt_.event.empty() &&
+        !eventbot::begin(opt_.event, opt_.assets, [this](const char* ev, nlohmann::json body) {
+          if (bot_) bot_->journal(ev, std::move(body));
+        }))
+      return 1;
     if (!engine::glue::start(config)) {
       std::printf("game-sim: the game did not launch\n");
       return 1;
@@ -55,10 +62,6 @@ class LaunchRun {
     std::printf("game-sim: launched from the entry point on a %gx%g frame\n", opt_.frame.width, opt_.frame.height);
     // The bots hear the item store and the analytics of the game the launch made.
     bot_ = std::make_unique<BoardBot>(boardOptions(opt_));
-    if (!opt_.event.empty() &&
-        !eventbot::begin(opt_.event, opt_.assets,
-                         [this](const char* ev, nlohmann::json body) { bot_->journal(ev, std::move(body)); }))
-      return 1;
     const Puzzle* current = UserData::shared()->getCurrentPuzzle();
     std::printf("game-sim: at start level %d; %s\n", current ? current->getLevel() : 0, heldItems().c_str());
     bool stuck = false;
