@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/resource_manager.h"
 #include "app/sounds.h"
 #include "engine/actions/action_ease.h"
 #include "engine/actions/action_instant.h"
@@ -30,6 +31,7 @@ using namespace engine;
 
 namespace {
 
+constexpr const char* kSheet = "res/turntable";
 constexpr const char* kLightOff = "turntable/img_light_off.png";
 constexpr const char* kLightOn = "turntable/img_light_on.png";
 constexpr float kPi = 3.1415926f;
@@ -51,9 +53,14 @@ void turnOffLight(Sprite* light) {
 bool TurntableDialog::init(bool freeSpin) {
   spinIndex = freeSpin ? 0 : 1;
   openedFromMap = !freeSpin;
-  if (!zorva::DialogBase::init(0.f)) return false;
-  if (!content || !spinBoard) {
-    engine::log("[Turntable] the wheel's layout cannot be built");
+  ResourceManager::shared()->requestResource(kSheet);
+  sheetHeld_ = true;
+  const bool built = zorva::DialogBase::init(0.f);
+  if (!built || !content || !spinBoard) {
+    if (built) engine::log("[Turntable] the wheel's layout cannot be built");
+    // A wheel that failed its init never enters the scene, so onExit would not release it.
+    ResourceManager::shared()->releaseResource(kSheet);
+    sheetHeld_ = false;
     return false;
   }
   updateUI();
@@ -110,6 +117,8 @@ void TurntableDialog::showEnterAnimation(float delay) {
 void TurntableDialog::onExit() {
   video_.cancel();
   zorva::DialogBase::onExit();
+  if (sheetHeld_) ResourceManager::shared()->releaseResource(kSheet);
+  sheetHeld_ = false;
 }
 
 void TurntableDialog::updateUI() {

@@ -82,6 +82,7 @@ class TurntableDialog : public zorva::DialogBase {
   engine::RefPtr<CollectCoinDialog> prize_;  // opened hidden at the draw, shown at the stop
   float stopAngle_ = 0;
   RewardedVideo video_;
+  bool sheetHeld_ = false;  // "res/turntable", from init until the wheel leaves
 };
 
 // The wheel's information popup.

@@ -37,9 +37,15 @@ bool FlipEnterDialog::offerBefore(Puzzle* puzzle) {
 }
 
 bool FlipEnterDialog::init() {
-  ResourceManager::shared()->requestResources({"res/game"});
+  ResourceManager::shared()->requestResources(FlipTile::sheets());
+  sheetsHeld_ = true;
   showCloseButton = false;
-  if (!PopupBase::init(Size(kWidth, kHeight), 0)) return false;
+  if (!PopupBase::init(Size(kWidth, kHeight), 0)) {
+    // A dialog that failed its init never enters the scene, so onExit would not release them.
+    ResourceManager::shared()->releaseResources(FlipTile::sheets());
+    sheetsHeld_ = false;
+    return false;
+  }
   if (frame) frame->setPositionY(frame->getPosition().y + kRaise);
   return true;
 }
@@ -64,7 +70,8 @@ void FlipEnterDialog::makeContent() {
 
 void FlipEnterDialog::onExit() {
   PopupBase::onExit();
-  ResourceManager::shared()->releaseResources({"res/game"});
+  if (sheetsHeld_) ResourceManager::shared()->releaseResources(FlipTile::sheets());
+  sheetsHeld_ = false;
 }
 
 void FlipEnterDialog::play() {

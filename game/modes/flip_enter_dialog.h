@@ -36,4 +36,5 @@ class FlipEnterDialog : public PopupBase {
 
   engine::Node* tileArea_ = nullptr;
   std::vector<FlipTile*> demoTiles_;  // held by the tile area
+  bool sheetsHeld_ = false;           // the demo's sheets, from init until the dialog leaves
 };

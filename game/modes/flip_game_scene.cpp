@@ -66,6 +66,8 @@ Sounds::EffectType matchSound(int combo) { return LevelPlay::kMatchSounds[std::c
 FlipGameScene::FlipGameScene() : rng_(engine::random::engine()) {}
 FlipGameScene::~FlipGameScene() = default;
 
+std::vector<std::string> FlipGameScene::getResources() { return FlipTile::sheets(); }
+
 FlipGameScene* FlipGameScene::getCurrent() { return dynamic_cast<FlipGameScene*>(BaseGameScene::getCurrent()); }
 
 void FlipGameScene::setBeforeLevelComplete(BeforeLevelComplete hook) { g_beforeLevelComplete = std::move(hook); }

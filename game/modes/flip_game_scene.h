@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/base_game_scene.h"
@@ -40,6 +41,8 @@ class FlipGameScene : public BaseGameScene, public FlipListener {
   FlipGameScene();
   ~FlipGameScene() override;
   std::string typeName() const override { return "FlipGameScene"; }
+  // The board's sheet and the flip mode's, held while the scene is up.
+  std::vector<std::string> getResources() override;
 
   // The flip game for the puzzle: its record is loaded first, and only a loaded level brings the
   // scene in ("trans/splash_to_game"). Null when the level cannot be loaded or the scene built.

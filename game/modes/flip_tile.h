@@ -3,6 +3,8 @@
 // that tells whether the tile was already seen in play. It turns with a short squeeze, can switch
 // at once, and shrinks away when its pair is matched. The art is drawn for a 173-unit tile.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/render/sprite.h"
 #include "game/play/puzzle_data.h"
@@ -11,6 +13,10 @@ class FlipTile : public engine::Sprite {
  public:
   static constexpr float kArtSize = 173;
   static constexpr float kTurnHalf = 0.08f;
+
+  // The sheets whoever shows tiles holds meanwhile: the board's, and the flip mode's with the
+  // body, covers and faces.
+  static std::vector<std::string> sheets() { return {"res/game", "res/flip"}; }
 
   using engine::Sprite::init;
   // False only when the body picture cannot be had.
@@ -47,8 +53,8 @@ class FlipTile : public engine::Sprite {
   bool dismissing = false;
   bool faceUp = true;
   IVec2 cell{0, 0};
-  // The two covers as children over the face (the pictures are loose files as well as sheet
-  // frames, so a cover switches by showing the other child rather than by changing frame).
+  // The two covers as children over the face; a cover switches by showing the other child
+  // rather than by changing frame.
   engine::Sprite* cover = nullptr;
   engine::Sprite* coverKnown = nullptr;
   engine::Sprite* face = nullptr;

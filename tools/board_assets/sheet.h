@@ -3,6 +3,7 @@
 // a format 2 plist beside it.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/board_assets/board_art.h"
@@ -23,6 +24,7 @@ struct Frame {
 };
 
 inline constexpr int kMaxSheetWidth = 1024;
+inline constexpr int kMaxSheetHeight = 2048;
 
 struct Sheet {
   int width = 0, height = 0;
@@ -54,7 +56,9 @@ inline int skyline(std::vector<Frame>& f, const std::vector<size_t>& order, int 
 }
 
 // Tries the sheet widths from the widest frame up and keeps the one of the fewest pixels: the
-// scene's cold start decodes the whole sheet, so every spare pixel costs time there.
+// scene's cold start decodes the whole sheet, so every spare pixel costs time there. A sheet no
+// taller than kMaxSheetHeight wins over a smaller taller one: many phones' GPUs take no larger
+// texture.
 inline Sheet pack(std::vector<Frame>& f) {
   std::vector<size_t> order(f.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -65,7 +69,9 @@ inline Sheet pack(std::vector<Frame>& f) {
   Sheet best;
   for (int w = widest; w <= kMaxSheetWidth; w += 4) {
     const int h = skyline(f, order, w);
-    if (h > 0 && (best.width == 0 || w * h < best.width * best.height)) best = {w, h};
+    if (h <= 0) continue;
+    const bool fits = h <= kMaxSheetHeight, bestFits = best.height <= kMaxSheetHeight;
+    if (best.width == 0 || (fits && !bestFits) || (fits == bestFits && w * h < best.width * best.height)) best = {w, h};
   }
   skyline(f, order, best.width);
   return best;
@@ -102,15 +108,36 @@ inline std::string plist(const std::vector<Frame>& f, Sheet sheet, const std::st
   return s;
 }
 
-// Writes (or checks) one sheet: root + name + ".plist" and ".png".
-inline bool keepSheet(const tools::GeneratorArgs& kept, const std::string& name, std::vector<Frame> f) {
-  const Sheet packed = pack(f);
+// Writes (or checks) the plist and the picture of one packed sheet: root + name + ".plist" and ".png".
+inline bool keepPacked(const tools::GeneratorArgs& kept, const std::string& name, const std::vector<Frame>& f,
+                       Sheet packed, const Picture& pic) {
   const std::string base = name.substr(name.find_last_of('/') + 1);
   const std::string text = plist(f, packed, base + ".png");
-  const Picture pic = draw(f, packed);
   const std::string sheet = kept.root + name;
   return kept.check ? tools::sameText(sheet + ".plist", text) && tools::samePng(sheet + ".png", pic)
                     : tools::writeText(sheet + ".plist", text) && tools::writePng(sheet + ".png", pic);
+}
+
+inline bool keepSheet(const tools::GeneratorArgs& kept, const std::string& name, std::vector<Frame> f) {
+  const Sheet packed = pack(f);
+  return keepPacked(kept, name, f, packed, draw(f, packed));
+}
+
+// A sheet of finished pictures, each frame named by its picture's name and copied in whole.
+inline bool keepPictureSheet(const tools::GeneratorArgs& kept, const std::string& name,
+                             const std::vector<std::pair<std::string, Picture>>& pictures) {
+  std::vector<Frame> f;
+  for (const auto& [frame, art] : pictures) f.push_back({frame, art.width, art.height, Shape::Box, Rgba{}});
+  const Sheet packed = pack(f);
+  Picture pic(packed.width, packed.height);
+  for (size_t i = 0; i < f.size(); ++i) {
+    const Picture& art = pictures[i].second;
+    const size_t row = static_cast<size_t>(art.width) * 4;
+    for (int y = 0; y < art.height; ++y)
+      std::copy_n(&art.pixels[static_cast<size_t>(y) * row], row,
+                  &pic.pixels[(static_cast<size_t>(f[i].y + y) * packed.width + f[i].x) * 4]);
+  }
+  return keepPacked(kept, name, f, packed, pic);
 }
 
 }  // namespace board_art

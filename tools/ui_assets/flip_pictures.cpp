@@ -33,16 +33,20 @@ Picture face(int n) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, Picture>> flipPngs() {
+std::vector<std::pair<std::string, Picture>> flipSheetPngs() {
   std::vector<std::pair<std::string, Picture>> out = {
       {"flip/bg.png", roundedBox(kTileSide, kTileSide, 24, Rgba{250, 240, 220, 255})},
       {"flip/cube_flip_unknown.png", roundedBox(kTileSide, kTileSide, 24, Rgba{70, 110, 190, 255})},
       {"flip/cube_flip_know.png", roundedBox(kTileSide, kTileSide, 24, Rgba{120, 90, 170, 255})},
-      // The home play button's look while the flip game is due, stretched from its middle.
-      {"flip/btn_filp_home.png", roundedBox(445, 127, 40, Rgba{120, 90, 200, 255})},
   };
   for (int n = 1; n <= 60; ++n) out.emplace_back("flip_tile/img_" + std::to_string(n) + ".png", face(n));
   return out;
+}
+
+std::vector<std::pair<std::string, Picture>> flipPngs() {
+  // The home play button's look while the flip game is due, stretched from its middle; the home
+  // and map scenes show it without the flip sheet.
+  return {{"flip/btn_filp_home.png", roundedBox(445, 127, 40, Rgba{120, 90, 200, 255})}};
 }
 
 std::vector<std::string> flipSounds() {

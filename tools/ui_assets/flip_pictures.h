@@ -11,7 +11,9 @@
 
 namespace ui_assets {
 
-// Kept as PNG.
+// The frames of the sheet "res/flip": the body, the covers and the faces.
+std::vector<std::pair<std::string, tools::Picture>> flipSheetPngs();
+// Kept as a PNG file of its own: the home play button's flip look.
 std::vector<std::pair<std::string, tools::Picture>> flipPngs();
 // The flip mode's sound files (a card's turn, the offer's entry), each a short silence.
 std::vector<std::string> flipSounds();

@@ -1,9 +1,10 @@
 // Writes the framework's own small pictures kept under assets/: the alert badge's dot, and the
 // name bubble with its arrow; and the game's popup panel and coin counter pictures
 // (popup_pictures.cpp); the reward dialogs' and theme gallery's pictures and sounds
-// (reward_pictures.cpp); the rate-us stars (rate_pictures.cpp); the memory flip mode's tiles
-// (flip_pictures.cpp); the reward boxes' and the wheel's skeletons with what they show beside
-// them (reward_skeletons.cpp); the toast's background (toast_pictures.cpp). They are flat
+// (reward_pictures.cpp); the rate-us stars (rate_pictures.cpp); the memory flip mode's tiles in
+// the sheet "res/flip" (flip_pictures.cpp); the wheel's sheet "res/turntable" (spin_pictures.cpp);
+// the reward boxes' and the wheel's skeletons with what they show beside them
+// (reward_skeletons.cpp); the toast's background (toast_pictures.cpp). They are flat
 // placeholders, but real pictures of their true sizes.
 //
 //   ui_assets <assets folder>           writes the files (they are kept in the repository)
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/board_assets/sheet.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
 #include "tools/common/webp_picture.h"
@@ -85,6 +87,23 @@ int main(int argc, char** argv) {
   for (const auto& [rel, pic] : pictures) {
     makeFolder(rel);
     ok = (check ? tools::samePng(root + rel, pic) : tools::writePng(root + rel, pic)) && ok;
+  }
+  // A sheet's frame lives only in its sheet: pictures fall back to a file of the frame's name,
+  // so a loose copy would hide a sheet that was never requested.
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, Picture>>>> sheets = {
+      {"res/turntable", ui_assets::spinSheetPngs()}, {"res/flip", ui_assets::flipSheetPngs()}};
+  for (const auto& [name, frames] : sheets) {
+    ok = board_art::keepPictureSheet(args, name, frames) && ok;
+    for (const auto& entry : frames) {
+      std::error_code ec;
+      if (!std::filesystem::exists(root + entry.first, ec)) continue;
+      if (check) {
+        std::fprintf(stderr, "%s belongs to the sheet %s; remove the loose file\n", entry.first.c_str(), name.c_str());
+        ok = false;
+      } else {
+        std::filesystem::remove(root + entry.first, ec);
+      }
+    }
   }
   for (const auto& [rel, pic] : ui_assets::popupWebps()) {
     makeFolder(rel);

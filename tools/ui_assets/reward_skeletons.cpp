@@ -197,12 +197,15 @@ std::vector<Skeleton> skeletons() { return {box(), firstWinTitle(), spinPointer(
 std::vector<std::pair<std::string, Picture>> rewardSkeletonPngs() {
   std::vector<std::pair<std::string, Picture>> out;
   for (const Skeleton& s : skeletons()) out.emplace_back(s.path + ".png", page(s));
-  out.emplace_back("turntable/luckyspin_draw_key_1.png", keyPicture(Rgba{240, 190, 60, 255}));
-  out.emplace_back("turntable/luckyspin_draw_key_2.png", keyPicture(Rgba{255, 240, 170, 255}));
   // 9-slice: the corners stay outside the middle at (38, 36) of size 2 x 2.
   out.emplace_back("common/btn_yellow_s_nor.png", roundedBox(80, 76, 30, Rgba{250, 200, 50, 255}));
   out.emplace_back("common/btn_green_s_nor.png", roundedBox(80, 76, 30, Rgba{60, 180, 90, 255}));
   return out;
+}
+
+std::vector<std::pair<std::string, Picture>> wheelKeyPngs() {
+  return {{"turntable/luckyspin_draw_key_1.png", keyPicture(Rgba{240, 190, 60, 255})},
+          {"turntable/luckyspin_draw_key_2.png", keyPicture(Rgba{255, 240, 170, 255})}};
 }
 
 std::vector<std::pair<std::string, std::string>> rewardSkeletonTexts() {

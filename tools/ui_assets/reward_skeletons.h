@@ -15,6 +15,8 @@ namespace ui_assets {
 
 // Kept as PNG.
 std::vector<std::pair<std::string, tools::Picture>> rewardSkeletonPngs();
+// The wheel's two key frames, packed into the wheel's sheet.
+std::vector<std::pair<std::string, tools::Picture>> wheelKeyPngs();
 // Kept text files: the skeletons' data and atlases, and the stars' particle description.
 std::vector<std::pair<std::string, std::string>> rewardSkeletonTexts();
 

@@ -1,6 +1,9 @@
 #include "tools/ui_assets/spin_pictures.h"
 
+#include <utility>
+
 #include "tools/ui_assets/popup_pictures.h"
+#include "tools/ui_assets/reward_skeletons.h"
 
 namespace ui_assets {
 
@@ -24,8 +27,8 @@ Picture sectorHighlight() {
 
 }  // namespace
 
-std::vector<std::pair<std::string, Picture>> spinPngs() {
-  return {
+std::vector<std::pair<std::string, Picture>> spinSheetPngs() {
+  std::vector<std::pair<std::string, Picture>> out = {
       {"turntable/img_spin_bg.png", roundedBox(720, 720, 360, Rgba{170, 60, 40, 255}, 40)},
       {"turntable/img_spin_board.png", disc(600, Rgba{250, 220, 160, 255})},
       {"turntable/img_center_face.png", disc(180, Rgba{220, 120, 60, 255})},
@@ -33,6 +36,13 @@ std::vector<std::pair<std::string, Picture>> spinPngs() {
       {"turntable/img_light_on.png", disc(20, Rgba{255, 250, 200, 255})},
       {"turntable/luckyspin_select.png", sectorHighlight()},
       {"turntable/btn_info.png", disc(72, Rgba{70, 140, 230, 255})},
+  };
+  for (auto& entry : wheelKeyPngs()) out.push_back(std::move(entry));
+  return out;
+}
+
+std::vector<std::pair<std::string, Picture>> spinPngs() {
+  return {
       {"common/img_coins.png", disc(110, Rgba{250, 196, 40, 255})},
       {"common/img_video.png", roundedBox(70, 50, 10, Rgba{255, 255, 255, 255})},
   };

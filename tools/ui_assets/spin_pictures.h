@@ -1,5 +1,5 @@
-// The pictures of the lucky-spin wheel: its rim, disc, hub, lights, sector highlight and
-// buttons; and the coin and video icons.
+// The pictures of the lucky-spin wheel: its rim, disc, hub, lights, sector highlight, key and
+// info button, which the wheel finds in its sheet "res/turntable"; and the coin and video icons.
 #pragma once
 
 #include <string>
@@ -10,7 +10,9 @@
 
 namespace ui_assets {
 
-// Kept as PNG.
+// The frames of the sheet "res/turntable".
+std::vector<std::pair<std::string, tools::Picture>> spinSheetPngs();
+// Kept as PNG files of their own: the icons other dialogs show too.
 std::vector<std::pair<std::string, tools::Picture>> spinPngs();
 
 }  // namespace ui_assets

@@ -12,6 +12,8 @@
 #include "app/launch/game_hooks.h"
 #include "app/launch/tests/desktop_ads.h"
 #include "engine/base/log.h"
+#include "engine/render/sprite.h"
+#include "engine/render/texture_cache.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/test/harness.h"
@@ -35,6 +37,13 @@ inline std::string fontOf(const engine::Label* label) {
 inline float fontSizeOf(const engine::Label* label) {
   return label->getLabelKind() == engine::LabelKind::TTF ? label->getTrueTypeConfig().fontSize
                                                         : label->getSystemFontSize();
+}
+
+// Whether the sprite shows a frame of the loaded sheet (a name such as "res/flip"), rather than
+// a loose file or nothing.
+inline bool fromSheet(const engine::Sprite* sprite, const std::string& sheet) {
+  const engine::Texture2D* page = engine::Director::getInstance()->getTextureCache()->findTexture(sheet + ".png");
+  return sprite && page && sprite->getTexture() == page;
 }
 
 inline engine::test::HarnessConfig assetsConfig() {

@@ -17,6 +17,7 @@
 #include "engine/base/clock.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "framework/services/tests/test_support.h"
 #include "framework/ui/button/flat_button.h"
 #include "framework/ui/dialog/factories.h"
@@ -132,6 +133,41 @@ TEST_F(RewardDialogsTest, TheFreeSpinAndThenTheVideoSpinEachPayOnceWhenDrawnAndT
   EXPECT_EQ(events.named("spin_close").size(), 0u);
 }
 
+// The wheel holds its sheet from init until it leaves the scene, and what it draws through a
+// whole spin (rim, disc, hub, lights, sector highlight, key) is that sheet's, not a loose file.
+TEST_F(RewardDialogsTest, TheWheelHoldsItsSheetWhileOpenAndDrawsItsPicturesFromIt) {
+  const char* const kFrames[] = {"turntable/img_spin_bg.png",   "turntable/img_spin_board.png",
+                                 "turntable/img_center_face.png", "turntable/img_light_off.png",
+                                 "turntable/img_light_on.png",  "turntable/luckyspin_select.png",
+                                 "turntable/btn_info.png",      "turntable/luckyspin_draw_key_1.png",
+                                 "turntable/luckyspin_draw_key_2.png"};
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  EXPECT_EQ(cache->findFrame(kFrames[0]), nullptr);
+  TurntableDialog* w = openWheel(true);
+  ASSERT_NE(w, nullptr);
+  for (const char* name : kFrames) EXPECT_NE(cache->findFrame(name), nullptr) << name;
+
+  h.tapNode(button(w, "btn_spin"));
+  ASSERT_TRUE(w->isSpinning());
+  h.advance(5.2f);  // the key is on the disc and the sector highlight shows
+  auto* rim = dynamic_cast<engine::Sprite*>(button(w, "spin_bg"));
+  ASSERT_NE(rim, nullptr);
+  std::vector<engine::Sprite*> drawn{rim};
+  for (const char* id : {"spin_bg", "center_face", "spin_board"})
+    for (engine::Node* c : button(w, id)->getChildren())
+      if (auto* s = dynamic_cast<engine::Sprite*>(c)) drawn.push_back(s);
+  EXPECT_GE(drawn.size(), 1u + 2 + 40 + 16 + 2);  // rim, disc and hub, lights, highlight and key
+  for (engine::Sprite* s : drawn) EXPECT_TRUE(dialogs_test::fromSheet(s, "res/turntable")) << s->getName();
+
+  claimPrize();
+  ASSERT_TRUE(h.runUntil([&] { return button(w, "btn_claim")->getOpacity() == 255; }, 3));
+  h.tapNode(button(w, "btn_claim"));
+  ASSERT_TRUE(h.runUntil([&] { return !alive(w); }, 3));
+  for (const char* name : kFrames) EXPECT_EQ(cache->findFrame(name), nullptr) << name;
+  EXPECT_FALSE(logged("turntable/"));
+  EXPECT_FALSE(logged("res/turntable"));
+}
+
 // The pointer ticks as the disc starts; the key comes onto the disc as it speeds up, turns
 // through its two frames and fades out again before the disc stops.
 TEST_F(RewardDialogsTest, ASpinTicksThePointerAndShowsTheKeyOnTheDiscOnlyWhileItSpeedsUp) {
@@ -152,9 +188,9 @@ TEST_F(RewardDialogsTest, ASpinTicksThePointerAndShowsTheKeyOnTheDiscOnlyWhileIt
   auto* key = dynamic_cast<engine::Sprite*>(disc->getChildByName("spin_key"));
   ASSERT_NE(key, nullptr);
   EXPECT_GT(key->getOpacity(), 0);
-  std::set<const engine::Texture2D*> looks;
+  std::set<const engine::SpriteFrame*> looks;  // both frames lie on the wheel's one sheet
   for (int i = 0; i < 6; ++i) {
-    looks.insert(key->getTexture());
+    looks.insert(key->getSpriteFrame());
     h.advance(0.05f);
   }
   EXPECT_EQ(looks.size(), 2u);

@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "engine/render/particle_system.h"
+#include "engine/render/sprite_frame_cache.h"
 #include "game/dialogs/count_down_dialog.h"
 #include "game/dialogs/done_dialog.h"
 #include "game/dialogs/menu_dialog.h"
 #include "game/dialogs/tests/dialog_support.h"
+#include "app/resource_manager.h"
 #include "app/settings.h"
 #include "engine/base/clock.h"
 #include "game/modes/flip_enter_dialog.h"
@@ -276,7 +278,51 @@ TEST_F(FlipSceneTest, TheWinsStarsLeaveTheTimeBarOnlyWithWholeSecondsLeft) {
   }
 }
 
+// The offer and the scene each hold the board's and the flip mode's sheets while they are up,
+// and every card draws its body, face and covers from the flip sheet; once the offer closes, and
+// once the game is left for the chapter map, the flip sheet is gone.
+TEST_F(FlipSceneTest, TheOfferAndTheSceneEachHoldTheFlipSheetAndEveryCardDrawsFromIt) {
+  engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+  const auto sheetLoaded = [cache] { return cache->findFrame("flip/bg.png") && cache->findFrame("flip_tile/img_60.png"); };
+  // Every picture of the card, the card itself among them, is a frame of the flip sheet.
+  const auto drawsFromSheet = [](FlipTile* tile) {
+    if (!dialogs_test::fromSheet(tile, "res/flip")) return false;
+    size_t pictures = 0;
+    for (engine::Node* c : tile->getChildren())
+      if (auto* s = dynamic_cast<engine::Sprite*>(c)) {
+        if (!dialogs_test::fromSheet(s, "res/flip")) return false;
+        ++pictures;
+      }
+    return pictures == 3;  // the face and the two covers
+  };
+  EXPECT_FALSE(sheetLoaded());
+  auto* offer = zorva::show<FlipEnterDialog>();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_TRUE(sheetLoaded());
+  EXPECT_TRUE(drawsFromSheet(offer->demoTile(0)));
+  offer->dismiss();
+  ASSERT_TRUE(h.runUntil([&] { return open<FlipEnterDialog>() == nullptr && countOf<FlipEnterDialog>() == 0; }));
+  EXPECT_FALSE(sheetLoaded());
+
+  FlipGameScene* f = enter();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(sheetLoaded());
+  for (size_t i = 0; i < f->gameState()->tiles.size(); ++i)
+    EXPECT_TRUE(drawsFromSheet(f->tileAt(static_cast<int>(i)))) << "cell " << i;
+  startEarly(f);
+  EXPECT_TRUE(drawsFromSheet(f->tileAt(1)));  // turned down after the preview
+  f->giveUp();
+  ASSERT_TRUE(h.runUntil([&] { return dynamic_cast<JigsawScene*>(h.runningScene()) != nullptr; }));
+  EXPECT_FALSE(sheetLoaded());
+  for (const char* name : {"flip/", "flip_tile/", "res/flip"}) EXPECT_FALSE(logged(name)) << name;
+}
+
 TEST_F(FlipSceneTest, ACardKeepsItsCoverMarksAndADismissalGoesOneSecondAfterItsDelay) {
+  // A card outside the scene still needs the sheets the scene holds.
+  struct HeldSheets {
+    HeldSheets() { ResourceManager::shared()->requestResources(FlipTile::sheets()); }
+    ~HeldSheets() { ResourceManager::shared()->releaseResources(FlipTile::sheets()); }
+  } held;
   FlipTile* t = zorva::make<FlipTile>(scene, 6, 95.f);
   ASSERT_NE(t, nullptr);
   t->flip(true, false);  // already up: nothing runs
