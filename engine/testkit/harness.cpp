@@ -28,6 +28,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "engine/test/background.h"
 #include "engine/text/font_metrics.h"  // text
 
 namespace engine::test {
@@ -41,6 +42,9 @@ bool g_harnessAlive = false;
 // A frame waits at most this long for background work before it runs anyway, so a wait is
 // bounded by the frame count of its time-out.
 constexpr auto kBackgroundWaitPerFrame = std::chrono::milliseconds(20);
+// settle waits for the engine's own threads as long as they work; only a hang ends the wait.
+// Well under the test's own time-out, far above any work the tests give them.
+constexpr auto kEngineThreadsHangGuard = std::chrono::seconds(60);
 
 std::string makeTempDir() {
   std::string pattern = (fs::temp_directory_path() / "engine-harness-XXXXXX").string();
@@ -245,6 +249,14 @@ void Harness::settle(float timeoutSeconds) {
   for (int i = 0;; ++i) {
     if (idle()) return;
     if (i >= limit) break;
+    // Frames run only once the engine's threads are done or have handed the GL thread work: on
+    // a loaded machine their work takes longer in wall time, never more frames.
+    if (!waitForEngineThreads(kEngineThreadsHangGuard)) {
+      const char* busy = busyEngineThread();
+      ADD_FAILURE() << "settle: " << (busy ? busy : "background work") << " still busy after "
+                    << std::chrono::duration_cast<std::chrono::seconds>(kEngineThreadsHangGuard).count() << " s";
+      return;
+    }
     waitForBackground();
     step(1, dt);
   }

@@ -1,14 +1,18 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/base/main_queue.h"
 #include "engine/base/random.h"
+#include "engine/concurrency/task_pool.h"
 #include "engine/platform/application.h"
 #include "engine/scene/describer.h"
 #include "engine/scene/director.h"
@@ -158,6 +162,26 @@ TEST_F(HarnessTest, SettleWaitsForQueuedWorkAndSceneSwitches) {
   EXPECT_NONFATAL_FAILURE(h.settle(0.1f), "settle");
   busy = false;
   h.settle();
+}
+
+TEST_F(HarnessTest, SettleRunsNoFramesWhileTheEngineThreadsWork) {
+  int frames = 0;
+  h.runningScene()->schedule([&](float) { ++frames; }, "count");
+  // Work that takes longer than a frame's short wait for a test's own probe: on a loaded machine
+  // any work does. Virtual time must not run on while it works.
+  std::atomic<bool> written{false};
+  bool answered = false;
+  TaskPool::getInstance()->enqueue(
+      TaskPool::Queue::Io,
+      [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        written = true;
+      },
+      [&] { answered = true; });
+  h.settle(0.05f);
+  EXPECT_TRUE(written);
+  EXPECT_TRUE(answered);
+  EXPECT_LE(frames, 1) << "only the frame that takes the answer";
 }
 
 TEST(HarnessLife, SetsUpDeterminismAndResetsEverythingAfterwards) {

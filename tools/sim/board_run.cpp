@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/platform/file_system.h"
 #include "engine/render/texture_cache.h"
+#include "engine/test/background.h"
 #include "framework/services/db/base_db_helper.h"
 #include "framework/ui/layout/placement.h"
 #include "framework/ui/pool/node_pool.h"
@@ -158,6 +159,13 @@ class Sim {
   // One frame, then the journal's scene changes and the dialogs' answers. Answers the scene newly
   // on stage, or null.
   engine::Scene* frame() {
+    // Virtual time runs hundreds of times faster than wall time here: a reply from the loopback
+    // server that a loaded machine holds up for 50 ms would otherwise cost 20 s of frames. The
+    // frame waits until the engine's threads are done or have handed the GL thread their result.
+    if (!engine::test::waitForEngineThreads()) {
+      const char* busy = engine::test::busyEngineThread();
+      std::printf("game-sim: %s still busy after 60 s; the frame runs without it\n", busy ? busy : "background work");
+    }
     engine::glue::step(opt_.frameTime);
     if (opt_.afterFrame) opt_.afterFrame();
     eventbot::afterFrame();

@@ -75,7 +75,9 @@ class Harness {
   // little real time for it.
   bool runUntil(const std::function<bool()>& condition, float timeoutSeconds = 5);
   // Steps until nothing is queued for the GL thread, no background work is busy and no scene
-  // switch or transition is under way; fails the test on time-out.
+  // switch or transition is under way; fails the test on time-out. The time-out counts frames:
+  // while the engine's own threads (HTTP, task pool, texture loads) work, no frame runs, however
+  // long they take.
   void settle(float timeoutSeconds = 5);
   // Background work that frames depend on (HTTP, downloads, the task pool) reports here whether
   // it is busy.
