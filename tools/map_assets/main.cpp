@@ -27,6 +27,7 @@
 #include "tools/board_assets/sheet.h"
 #include "tools/common/kept_files.h"
 #include "tools/common/picture.h"
+#include "tools/common/placeholder_media.h"
 #include "tools/map_assets/event_pictures.h"
 
 namespace {
@@ -234,6 +235,16 @@ pointer
 
 }  // namespace
 
+// The map's particles: the piece landing on its page, the finished page's shine and whole-page
+// burst, the finished world's light sweep, and the shine on the big-picture reward's button.
+constexpr tools::Particle kParticles[] = {
+    {"particle/jigsaw_collect.plist", 24, 0.2f, 0.5f, 0.1f, 120, "common/img_light.png"},
+    {"particle/complete_shine.plist", 20, 0.4f, 0.6f, 0.1f, 50, "common/img_light.png"},
+    {"particle/complete_whole_1.plist", 30, 0.3f, 0.6f, 0.1f, 100, "common/img_light.png"},
+    {"particle/brick_done_light.plist", 16, -1, 0.8f, 0.2f, 20, "common/img_light.png"},
+    {"particle/playbtn_shine.plist", 12, -1, 0.6f, 0.1f, 20, "common/img_light.png"},
+};
+
 int main(int argc, char** argv) {
   tools::GeneratorArgs args;
   if (!tools::parseGeneratorArgs(argc, argv, args)) return 2;
@@ -252,6 +263,11 @@ int main(int argc, char** argv) {
                                    {"spine/jigsaw_slide.atlas", kSlideAtlas},
                                    {"fonts/coin_increse_font.fnt", font.c_str()}}) {
     const std::string path = args.root + name;
+    ok = (args.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
+  }
+  for (const tools::Particle& p : kParticles) {
+    const std::string path = args.root + p.file;
+    const std::string text = tools::particlePlist(p);
     ok = (args.check ? tools::sameText(path, text) : tools::writeText(path, text)) && ok;
   }
   return ok ? 0 : 1;
