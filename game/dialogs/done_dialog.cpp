@@ -42,6 +42,7 @@
 #include "game/play/gift_puzzle.h"
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
+#include "game/play/mini_event_tiles.h"
 #include "game/progression/coin_hud.h"
 #include "game/progression/coin_manager.h"
 #include "game/progression/jigsaw_scene.h"
@@ -646,39 +647,39 @@ void DoneDialog::showMiniEventTileGetAnim(const std::function<void()>& done) {
     addChild(shade, 500);
     shade->runAction(Sequence::create(FadeTo::create(0.3f, 136), DelayTime::create(0.8f), FadeOut::create(0.3f)));
   }
-  Sprite* special = zorva::makeSpriteFromImage("mini_event/img_special.png");
-  if (!special) {
+  Sprite* icon = zorva::makeSpriteFromImage(minievent::kTileIcon);
+  if (!icon) {
     MiniEventManager::shared()->updateProgress(nullptr, c, done);
     removeShallowTouches();
     return;
   }
-  special->setScale(0);
-  special->setPosition(centreOf(this) + Vec2(0, 50));
-  addChild(special, 600);
-  Label* count = zorva::makeBoldLabel(special, std::to_string(c), 70, Color4B::WHITE);
+  icon->setScale(0);
+  icon->setPosition(centreOf(this) + Vec2(0, 50));
+  addChild(icon, 600);
+  Label* count = zorva::makeBoldLabel(icon, std::to_string(c), 70, Color4B::WHITE);
   if (count) {
     count->enableOutline({82, 11, 13, 255}, 2);
-    count->setPosition(centreOf(special) + Vec2(0, -120));
+    count->setPosition(centreOf(icon) + Vec2(0, -120));
     count->setOpacity(0);
   }
   Sprite* light = zorva::makeSpriteFromImage("common/img_light.png");
   if (light) {
-    light->setPosition(centreOf(special));
-    special->addChild(light, -1);
+    light->setPosition(centreOf(icon));
+    icon->addChild(light, -1);
   }
   Node* themeImg = child<Node>(this, "event_theme_img");
   const Vec2 target = convertToNodeSpace(themeImg ? worldCentre(themeImg) : worldCentre(this));
   Node* holder = child<Node>(this, "event_progress_bg");
-  special->runAction(Sequence::create(
+  icon->runAction(Sequence::create(
       DelayTime::create(0.3f), CallFunc::create([count, event] {
         if (count) count->runAction(FadeIn::create(0.1f));
         Sounds::playEffect(event->getSoundEffect(2));
       }),
-      ScaleTo::create(0.18f, 1.1f), ScaleTo::create(0.06f, 0.9f), CallFunc::create([special] {
+      ScaleTo::create(0.18f, 1.1f), ScaleTo::create(0.06f, 0.9f), CallFunc::create([icon] {
         if (ParticleSystem* p = pooledParticle("particle/event_collect_done_show.plist")) {
-          p->setPosition(centreOf(special));
+          p->setPosition(centreOf(icon));
           p->setAutoRemoveOnFinish(true);
-          special->addChild(p, -1);
+          icon->addChild(p, -1);
         }
       }),
       DelayTime::create(0.6f), CallFunc::create([light, count] {

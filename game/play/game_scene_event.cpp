@@ -19,12 +19,6 @@
 
 using namespace engine;
 
-namespace {
-
-constexpr const char* kEventIcon = "mini_event/img_special.png";
-
-}  // namespace
-
 void GameScene::showMiniEventTileInitAnim() {
   const int n = MiniEvent::calculateEventTileCount(state_->getTotalTileCount());
   const std::vector<int> marked = minievent::markEventTiles(play_->board(), n, rng_);
@@ -41,7 +35,7 @@ void GameScene::showMiniEventTileInitAnim() {
   const float s = first ? first->baseScale : 0;
   if (miniEvent_) Sounds::playEffect(miniEvent_->getSoundEffect(MiniEvent::kSoundDoneShow));
   for (int id : marked) {
-    Sprite* icon = zorva::makeSpriteFromImage(kEventIcon);
+    Sprite* icon = zorva::makeSpriteFromImage(minievent::kTileIcon);
     if (!icon) continue;
     icon->setPosition(visible.width / 2, visible.height / 2);
     icon->setScale(0);
@@ -65,7 +59,7 @@ void GameScene::createEventHud() {
   eventHud_->setCascadeOpacityEnabled(true);
   eventHud_->setOpacity(0);
   parent->addChild(eventHud_);
-  if (Sprite* icon = zorva::makeSpriteFromImage(kEventIcon)) {
+  if (Sprite* icon = zorva::makeSpriteFromImage(minievent::kTileIcon)) {
     icon->setScale(0.6f);
     eventHud_->addChild(icon);
   }
@@ -90,7 +84,7 @@ void GameScene::updateEventHudLabel() {
 void GameScene::showMiniEventTileGetAnim(const Vec2& from) {
   if (!miniEvent_ || !isOnMiniEvent()) return;
   createEventHud();
-  Sprite* icon = zorva::makeSpriteFromImage(kEventIcon);
+  Sprite* icon = zorva::makeSpriteFromImage(minievent::kTileIcon);
   if (!icon) {
     // Without its art the tile still counts.
     state_->collectMiniEventTile(1);

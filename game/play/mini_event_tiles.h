@@ -8,6 +8,10 @@
 
 namespace minievent {
 
+// The event tile's icon: on a marked tile, flying to the board's counter, on the level result
+// and on the chapter map.
+inline constexpr const char* kTileIcon = "mini_event/img_event_tile.png";
+
 // Marks up to n tiles as event tiles and returns them in marking order: the tiles on the board
 // that carry no bomb, in grid order, shuffled uniformly; every candidate when n exceeds them.
 std::vector<int> markEventTiles(Board& board, int n, RandomSource& rng);

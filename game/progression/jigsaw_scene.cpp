@@ -34,6 +34,7 @@
 #include "game/play/puzzle.h"
 #include "game/play/user_data.h"
 #include "game/play/world_data.h"
+#include "game/play/mini_event_tiles.h"
 #include "game/progression/big_picture_boxes.h"
 #include "game/progression/big_puzzle_finish_reward_dialog.h"
 #include "game/progression/coin_hud.h"
@@ -733,16 +734,16 @@ void JigsawScene::showMiniEventCollect(float delay) {
                                       DelayTime::create(0.8f), FadeOut::create(0.3f), RemoveSelf::create()));
   }
   // Without its picture the tiles still fly as an empty sprite, so the count still goes in.
-  Sprite* special = zorva::makeSpriteFromImage("mini_event/img_special.png");
-  if (!special) special = Sprite::create();
-  special->setName("mini_event_collect");
-  special->setScale(0);
+  Sprite* icon = zorva::makeSpriteFromImage(minievent::kTileIcon);
+  if (!icon) icon = Sprite::create();
+  icon->setName("mini_event_collect");
+  icon->setScale(0);
   const Size visible = Director::getInstance()->getVisibleSize();
-  special->setPosition(visible.width / 2, visible.height / 2 + 100);
-  addChild(special, 600);
-  const Size s = special->getContentSize();
+  icon->setPosition(visible.width / 2, visible.height / 2 + 100);
+  addChild(icon, 600);
+  const Size s = icon->getContentSize();
   const Vec2 centre(s.width / 2, s.height / 2);
-  Label* count = zorva::makeBoldLabel(special, std::to_string(k), 70, Color4B::WHITE);
+  Label* count = zorva::makeBoldLabel(icon, std::to_string(k), 70, Color4B::WHITE);
   if (count) {
     count->enableOutline({82, 11, 13, 255}, 2);
     count->setPosition(centre + Vec2(0, -120));
@@ -751,12 +752,12 @@ void JigsawScene::showMiniEventCollect(float delay) {
   Sprite* light = zorva::makeSpriteFromImage("common/img_light.png");
   if (light) {
     light->setPosition(centre);
-    special->addChild(light, -1);
+    icon->addChild(light, -1);
   }
   // The tiles go to the event's picture when the scene shows one, else to the event's button.
   Node* goal = child(this, "event_theme_img");
   if (!goal) goal = eventStateButton_;
-  const Vec2 target = goal ? convertToNodeSpace(worldCentre(goal)) : special->getPosition();
+  const Vec2 target = goal ? convertToNodeSpace(worldCentre(goal)) : icon->getPosition();
   addBlocker("map_blocker_event");
   const std::string showSound = event->getSoundEffect(MiniEvent::kSoundDoneShow);
   const std::string collectSound = event->getSoundEffect(MiniEvent::kSoundDoneCollect);
@@ -768,13 +769,13 @@ void JigsawScene::showMiniEventCollect(float delay) {
     p->setAutoRemoveOnFinish(true);
     parent->addChild(p, z);
   };
-  special->runAction(Sequence::create(
+  icon->runAction(Sequence::create(
       DelayTime::create(x), CallFunc::create([count, showSound] {
         if (count) count->runAction(FadeIn::create(0.1f));
         Sounds::playEffect(showSound);
       }),
       ScaleTo::create(0.18f, 1.1f), ScaleTo::create(0.06f, 0.9f),
-      CallFunc::create([special, pooled] { pooled("particle/event_collect_done_show.plist", special, -1); }),
+      CallFunc::create([icon, pooled] { pooled("particle/event_collect_done_show.plist", icon, -1); }),
       DelayTime::create(0.6f), CallFunc::create([light, count] {
         for (Node* n : {static_cast<Node*>(light), static_cast<Node*>(count)})
           if (n) n->runAction(Sequence::create(FadeOut::create(0.1f), RemoveSelf::create()));

@@ -54,7 +54,7 @@ std::vector<Pic> pictures() {
       {"common/more_tool_bg.png", 68, 64, Shape::Box, {255, 255, 255, 255}},
       {"mini_event/img_event_ribbon_left.png", 120, 80, Shape::Box, {230, 90, 120, 255}},
       {"mini_event/img_event_ribbon_right.png", 120, 80, Shape::Box, {230, 90, 120, 255}},
-      {"mini_event/img_special.png", 160, 160, Shape::Star, {255, 120, 150, 255}},
+      {"mini_event/img_event_tile.png", 160, 160, Shape::Star, {255, 120, 150, 255}},
       {"spine/firework_skeleton.png", 64, 64, Shape::Disc, {255, 210, 120, 255}},
       {"turntable/img_wheel.png", 480, 480, Shape::Ring, {240, 170, 80, 255}},
       {"turntable/btn_close.png", 72, 72, Shape::Disc, {200, 60, 60, 255}},
