@@ -70,10 +70,7 @@ void BM_FlipIdleFrame(benchmark::State& state) {
   RandomSource rng(2);
   engine::RefPtr<Puzzle> puzzle;
   FlipGameScene* f = playing(rng, puzzle);
-  if (!f) {
-    state.SkipWithError("the flip scene did not build");
-    return;
-  }
+  if (!f) return state.SkipWithError("the flip scene did not build");
   auto* director = engine::Director::getInstance();
   for (auto _ : state) director->runFrame(kDt);
   state.SetLabel("5x8");
@@ -83,10 +80,7 @@ void BM_FlipBusyFrame(benchmark::State& state) {
   RandomSource rng(3);
   engine::RefPtr<Puzzle> puzzle;
   FlipGameScene* f = playing(rng, puzzle);
-  if (!f) {
-    state.SkipWithError("the flip scene did not build");
-    return;
-  }
+  if (!f) return state.SkipWithError("the flip scene did not build");
   auto* director = engine::Director::getInstance();
   int frame = 0, next = 0;
   for (auto _ : state) {
